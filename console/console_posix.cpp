@@ -1,0 +1,293 @@
+// The console on POSIX systems. A stream that is not a terminal carries raw CP866 bytes, both
+// ways. A terminal speaks the locale's charset (UTF-8 where the locale is C/POSIX), converted
+// through iconv and UTF-32.
+//
+// Relies on:
+//   ESC [ H, ESC [ 2 J, ESC [ 3 J   cursor home, clear the screen, clear the scroll-back
+//   /dev/tty                        the key wait reads the controlling terminal, never stdin
+//   termios ICANON/ECHO off, VMIN 1 set with TCSANOW: TCSAFLUSH would throw away typed-ahead
+//                                   answers that are still waiting in standard input
+//   SIGINT, SIGTERM, SIGHUP, SIGTSTP while waiting: the handlers only restore the terminal's
+//                                   modes (tcsetattr is async-signal-safe) and re-raise
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+
+#include "console/console.hpp"
+
+namespace {
+
+constexpr char kClearTerminal[] = "\x1b[H\x1b[2J\x1b[3J";
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+void WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nobody is left to read it: the output is lost, not the session
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// The terminal's charset, and every CP866 byte as the terminal shows it.
+struct TerminalCharset {
+  char codeset[64] = "UTF-8";
+  char encoded[256][8]{};
+  unsigned char encodedSize[256]{};
+  iconv_t decoder;
+
+  TerminalCharset() {
+    if (std::setlocale(LC_CTYPE, "")) {
+      const char* name = nl_langinfo(CODESET);
+      if (std::strcmp(name, "ANSI_X3.4-1968") != 0 && std::strlen(name) < sizeof codeset)
+        std::strcpy(codeset, name);
+    }
+    std::setlocale(LC_CTYPE, "C");
+    iconv_t encoder = iconv_open(codeset, "UTF-32LE");
+    decoder = iconv_open("UTF-32LE", codeset);
+    if (encoder == kNoConverter || decoder == kNoConverter) {
+      // A charset iconv does not know: speak UTF-8, the common case, rather than nothing.
+      if (encoder != kNoConverter) iconv_close(encoder);
+      if (decoder != kNoConverter) iconv_close(decoder);
+      std::strcpy(codeset, "UTF-8");
+      encoder = iconv_open(codeset, "UTF-32LE");
+      decoder = iconv_open("UTF-32LE", codeset);
+    }
+    for (int byte = 0; byte < 256; ++byte) EncodeByte(encoder, static_cast<unsigned char>(byte));
+    iconv_close(encoder);
+  }
+
+  void EncodeByte(iconv_t encoder, unsigned char byte) {
+    char32_t codePoint = Cp866ToUnicode(byte);
+    char in[4];
+    for (int i = 0; i < 4; ++i) in[i] = static_cast<char>(codePoint >> (8 * i));
+    char* inPtr = in;
+    std::size_t inLeft = sizeof in;
+    char* outPtr = encoded[byte];
+    std::size_t outLeft = sizeof encoded[byte];
+    bool converted = iconv(encoder, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
+    encodedSize[byte] = static_cast<unsigned char>(converted ? sizeof encoded[byte] - outLeft : 1);
+    if (!converted) encoded[byte][0] = '?';
+  }
+
+  // Decodes terminal bytes into CP866; a character that CP866 lacks, or a byte that is not a
+  // character at all, becomes "?". Returns how many bytes of in were used: an incomplete
+  // character at the end waits for the rest.
+  std::size_t Decode(const char* in, std::size_t inSize, char* out, std::size_t& outSize) {
+    std::size_t used = 0;
+    outSize = 0;
+    while (used < inSize) {
+      char* inPtr = const_cast<char*>(in + used);
+      std::size_t inLeft = inSize - used;
+      unsigned char utf32[4];
+      char* outPtr = reinterpret_cast<char*>(utf32);
+      std::size_t outLeft = sizeof utf32;
+      std::size_t result = iconv(decoder, &inPtr, &inLeft, &outPtr, &outLeft);
+      if (outLeft == 0) {
+        char32_t codePoint = utf32[0] | utf32[1] << 8 | utf32[2] << 16 | char32_t{utf32[3]} << 24;
+        int byte = UnicodeToCp866(codePoint);
+        out[outSize++] = static_cast<char>(byte < 0 ? '?' : byte);
+      } else if (result == static_cast<std::size_t>(-1) && errno == EINVAL) {
+        return used;
+      } else if (result == static_cast<std::size_t>(-1) && errno == EILSEQ) {
+        out[outSize++] = '?';
+        inPtr = const_cast<char*>(in + used + 1);
+      }
+      used = static_cast<std::size_t>(inPtr - in);
+    }
+    return used;
+  }
+};
+
+TerminalCharset& Charset() {
+  static TerminalCharset charset;
+  return charset;
+}
+
+bool InputIsTerminal() {
+  static const bool terminal = isatty(STDIN_FILENO);
+  return terminal;
+}
+
+ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) {
+  ssize_t got;
+  do got = read(fd, buffer, size);
+  while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// Bytes of a character that the terminal has begun to send but not finished.
+char pending[8];
+std::size_t pendingSize = 0;
+
+std::size_t ReadTerminal(char* buffer, std::size_t size) {
+  char raw[sizeof pending + 4096];
+  std::memcpy(raw, pending, pendingSize);
+  for (;;) {
+    std::size_t room = std::min(size, sizeof raw) - pendingSize;
+    ssize_t got = ReadRetrying(STDIN_FILENO, raw + pendingSize, room);
+    if (got <= 0) {
+      // The input ended inside a character: it cannot be completed any more.
+      std::size_t stray = pendingSize;
+      std::memset(buffer, '?', stray);
+      pendingSize = 0;
+      return stray;
+    }
+    std::size_t rawSize = pendingSize + static_cast<std::size_t>(got);
+    std::size_t decoded = 0;
+    std::size_t used = Charset().Decode(raw, rawSize, buffer, decoded);
+    pendingSize = rawSize - used;
+    std::memcpy(pending, raw + used, pendingSize);
+    std::memcpy(raw, pending, pendingSize);
+    if (decoded > 0) return decoded;
+  }
+}
+
+// --- the key wait --------------------------------------------------------------------------
+
+int keyTerminal = -1;
+termios savedModes;
+volatile std::sig_atomic_t keyModeOn = 0;
+
+void RestoreModes() {
+  if (keyModeOn) tcsetattr(keyTerminal, TCSANOW, &savedModes);
+  keyModeOn = 0;
+}
+
+void EnterKeyMode() {
+  termios modes = savedModes;
+  modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  if (tcsetattr(keyTerminal, TCSANOW, &modes) == 0) keyModeOn = 1;
+}
+
+void OnEndingSignal(int number) {
+  RestoreModes();
+  std::signal(number, SIG_DFL);
+  raise(number);
+}
+
+// Stop with the terminal as we found it; take up the wait again when resumed.
+void OnStopSignal(int) {
+  RestoreModes();
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  std::signal(SIGTSTP, OnStopSignal);
+  EnterKeyMode();
+}
+
+constexpr int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
+
+// Holds the terminal in key mode, with its signal handlers, for one wait.
+class KeyMode {
+ public:
+  KeyMode() {
+    for (std::size_t i = 0; i < std::size(kWatchedSignals); ++i) {
+      struct sigaction action {};
+      action.sa_handler = kWatchedSignals[i] == SIGTSTP ? OnStopSignal : OnEndingSignal;
+      sigemptyset(&action.sa_mask);
+      sigaction(kWatchedSignals[i], &action, &previous_[i]);
+    }
+    EnterKeyMode();
+  }
+  ~KeyMode() {
+    RestoreModes();
+    for (std::size_t i = 0; i < std::size(kWatchedSignals); ++i)
+      sigaction(kWatchedSignals[i], &previous_[i], nullptr);
+  }
+  KeyMode(const KeyMode&) = delete;
+  KeyMode& operator=(const KeyMode&) = delete;
+
+ private:
+  struct sigaction previous_[std::size(kWatchedSignals)];
+};
+
+// One key, taken whole: an arrow's escape sequence or a multi-byte character arrives as
+// several bytes, and whatever follows the first within a moment belongs to the same key.
+void ReadKey() {
+  char key[64];
+  if (ReadRetrying(keyTerminal, key, sizeof key) <= 0) return;
+  if (static_cast<unsigned char>(key[0]) < 0x80 && key[0] != '\x1b') return;
+  pollfd more{keyTerminal, POLLIN, 0};
+  while (poll(&more, 1, 30) > 0 && ReadRetrying(keyTerminal, key, sizeof key) > 0) {
+  }
+}
+
+}  // namespace
+
+namespace console_platform {
+
+std::size_t ReadInput(char* buffer, std::size_t size) {
+  if (InputIsTerminal()) return ReadTerminal(buffer, size);
+  ssize_t got = ReadRetrying(STDIN_FILENO, buffer, size);
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void WriteOutput(const char* bytes, std::size_t size) {
+  if (!OutputIsTerminal()) return WriteAll(STDOUT_FILENO, bytes, size);
+  char converted[4096];
+  std::size_t convertedSize = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    if (convertedSize + sizeof Charset().encoded[0] > sizeof converted) {
+      WriteAll(STDOUT_FILENO, converted, convertedSize);
+      convertedSize = 0;
+    }
+    std::memcpy(converted + convertedSize, Charset().encoded[byte], Charset().encodedSize[byte]);
+    convertedSize += Charset().encodedSize[byte];
+  }
+  WriteAll(STDOUT_FILENO, converted, convertedSize);
+}
+
+bool OutputIsTerminal() {
+  static const bool terminal = isatty(STDOUT_FILENO);
+  return terminal;
+}
+
+void ClearScreen() {
+  if (!OutputIsTerminal()) return Write("\f");
+  FlushOutput();
+  WriteAll(STDOUT_FILENO, kClearTerminal, sizeof kClearTerminal - 1);
+}
+
+void WaitForKey() {
+  keyTerminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (keyTerminal < 0) return;  // no controlling terminal (cron, setsid): nobody to wait for
+  FlushOutput();
+  if (tcgetattr(keyTerminal, &savedModes) == 0) {
+    KeyMode mode;
+    ReadKey();
+  }
+  close(keyTerminal);
+  keyTerminal = -1;
+}
+
+bool ToTypedCharset(const char* cp866, char* out, std::size_t size) {
+  std::size_t length = 0;
+  for (; *cp866 != '\0'; ++cp866) {
+    auto byte = static_cast<unsigned char>(*cp866);
+    const char* form = InputIsTerminal() ? Charset().encoded[byte] : cp866;
+    std::size_t formSize = InputIsTerminal() ? Charset().encodedSize[byte] : 1;
+    if (length + formSize >= size) return false;
+    std::memcpy(out + length, form, formSize);
+    length += formSize;
+  }
+  out[length] = '\0';
+  return true;
+}
+
+}  // namespace console_platform

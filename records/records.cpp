@@ -1,0 +1,112 @@
+#include "records/records.hpp"
+
+#include <cstring>
+#include <string_view>
+
+#include "console/console.hpp"
+
+TJes T[kCapacity + 1];
+int n;
+
+namespace {
+
+constexpr std::string_view kNoRecords = u8" Записей нет!"_cp866;
+
+// Fields are read straight into the slot, in prompt order.
+void EnterFields(TJes& slot) {
+  Write(u8" Введите сумму по договору: "_cp866);
+  ReadWord(slot.Pribil);
+  Write(u8"Введите наименование материала: "_cp866);
+  ReadWord(slot.Mater);
+  Write(u8"Вид работ: "_cp866);
+  ReadWord(slot.Work);
+  Write(u8"Заказчик: "_cp866);
+  ReadWord(slot.Contr);
+  Write(u8"Ответственное лицо: "_cp866);
+  ReadWord(slot.Boss);
+}
+
+// A record number in 1 to n, or false once the operator has been told there is none.
+bool AskRecordNumber(std::string_view prompt, std::string_view noSuchRecord, int& i) {
+  Write(prompt);
+  if (ReadNumber(i) && i >= 1 && i <= n) return true;
+  Write(noSuchRecord);
+  Pause();
+  RecoverInput();
+  return false;
+}
+
+// A field is read up to its zero byte, and never past its width when a damaged file left none.
+template <std::size_t Width>
+void WriteField(const char (&field)[Width]) {
+  const void* end = std::memchr(field, '\0', Width);
+  WriteData({field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : Width});
+}
+
+}  // namespace
+
+void AddRecord() {
+  ClrScr();
+  Write(u8"Добавление записи о работах.\n\n"_cp866);
+  if (n == kCapacity) {
+    Write(u8" Список заполнен (99 записей)!"_cp866);
+    Pause();
+    return;
+  }
+  n = n + 1;  // the record counts from here on, whatever the reads bring
+  EnterFields(T[n]);
+}
+
+void EditRecord() {
+  ClrScr();
+  Write(u8"Редактирование записи о работах.\n\n"_cp866);
+  int i;
+  if (!AskRecordNumber(u8" Введите номер записи для редактирования: "_cp866,
+                       u8"\nТакой записи нет в базе."_cp866, i))
+    return;
+  EnterFields(T[i]);
+}
+
+void DeleteRecord() {
+  ClrScr();
+  Write(u8"Удаление записи о работах.\n\n"_cp866);
+  if (n == 0) {
+    Write(kNoRecords);
+    Pause();
+    return;
+  }
+  int i;
+  if (!AskRecordNumber(u8" Введите номер записи для удаления: "_cp866,
+                       u8"\nЗаписи с таким номером не существует."_cp866, i))
+    return;
+  // One block move of whole slots; the slot that held the last record keeps its bytes.
+  std::memmove(&T[i], &T[i + 1], static_cast<std::size_t>(n - i) * sizeof(TJes));
+  n = n - 1;
+}
+
+void PrintList() {
+  ClrScr();
+  Write(u8"Список всех работ:\n\n"_cp866);
+  if (n == 0) Write(kNoRecords);
+  for (int i = 1; i <= n; ++i) {
+    Write(" ");
+    WriteNumber(i);
+    Write(". ");
+    WriteField(T[i].Pribil);
+    Write(" ");
+    WriteField(T[i].Boss);
+    Write(" ");
+    WriteField(T[i].Mater);
+    Write("  ");
+    WriteField(T[i].Work);
+    Write(" ");
+    WriteField(T[i].Contr);
+    Write("\n");
+  }
+  Pause();
+}
+
+void ResetTable() {
+  std::memset(T, 0, sizeof T);
+  n = 0;
+}

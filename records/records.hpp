@@ -1,0 +1,35 @@
+// The register: a fixed table of work records and its count, read and changed directly by the
+// commands, and the four commands that act on it.
+#pragma once
+
+#include <cstddef>
+
+// One work record. Its byte image is a record of the list file, so the layout is the format:
+// five zero-terminated CP866 strings in fixed fields; the bytes after a field's zero byte are
+// leftovers that carry no meaning but are kept, and written, as they are.
+struct TJes {
+  char Pribil[20];  // offset   0: contract sum, as typed (text, never parsed)
+  char Mater[50];   // offset  20: material
+  char Work[50];    // offset  70: kind of work
+  char Contr[50];   // offset 120: customer
+  char Boss[50];    // offset 170: responsible person
+};
+
+static_assert(sizeof(TJes) == 220, "a list file record is 220 bytes");
+static_assert(offsetof(TJes, Mater) == 20 && offsetof(TJes, Work) == 70 &&
+              offsetof(TJes, Contr) == 120 && offsetof(TJes, Boss) == 170);
+
+// Slots 1 to 99 hold records; slot 0 is never used.
+inline constexpr int kCapacity = 99;
+
+// Records are slots 1 to n, in record-number order. Slots above n keep whatever they last held.
+extern TJes T[kCapacity + 1];
+extern int n;
+
+void AddRecord();
+void EditRecord();
+void DeleteRecord();
+void PrintList();
+
+// Every slot zeroed and n = 0, as at start; for tests.
+void ResetTable();

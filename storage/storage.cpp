@@ -1,0 +1,61 @@
+#include "storage/storage.hpp"
+
+#include <cstring>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "records/records.hpp"
+
+namespace {
+
+constexpr std::size_t kMaxFileBytes = kCapacity * sizeof(TJes);
+
+// A load lands here first, so that a failed one leaves the table as it was.
+char scratch[kMaxFileBytes];
+
+// False when no usable name came: the input ended, or the name was too long to hold whole
+// (a shortened name would open some other file).
+bool AskFileName(char (&FName)[100]) {
+  Write(u8" Введите имя файла: "_cp866);
+  std::size_t length = ReadWord(FName);
+  return length > 0 && length < sizeof FName;
+}
+
+void Report(FileResult result, std::string_view done) {
+  switch (result) {
+    case FileResult::Done: Write(done); break;
+    case FileResult::OpenFailed: Write(u8"\nОшибка открытия файла!"_cp866); break;
+    case FileResult::WriteFailed: Write(u8"\nОшибка записи в файл!"_cp866); break;
+    case FileResult::ReadFailed: Write(u8"\nОшибка чтения файла!"_cp866); break;
+  }
+  Pause();
+}
+
+}  // namespace
+
+void SaveListToFile() {
+  ClrScr();
+  Write(u8"Сохранение списка в файл:\n\n"_cp866);
+  char FName[100];
+  FileResult result = FileResult::OpenFailed;
+  if (AskFileName(FName))
+    result = storage_platform::WriteListFile(FName, reinterpret_cast<const char*>(&T[1]),
+                                             static_cast<std::size_t>(n) * sizeof(TJes));
+  Report(result, u8"\n Вывод в файл завершен."_cp866);
+}
+
+void LoadListFromFile() {
+  ClrScr();
+  Write(u8"Загрузка списка из файла:\n\n"_cp866);
+  char FName[100];
+  FileResult result = FileResult::OpenFailed;
+  std::size_t size = 0;
+  if (AskFileName(FName))
+    result = storage_platform::ReadListFile(FName, scratch, sizeof scratch, size);
+  if (result == FileResult::Done) {
+    // A short last record still lands in the slot after the list, outside it.
+    std::memcpy(&T[1], scratch, size);
+    n = static_cast<int>(size / sizeof(TJes));
+  }
+  Report(result, u8"\n Загрузка из файла завершена."_cp866);
+}

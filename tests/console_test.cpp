@@ -1,0 +1,189 @@
+// The three reads: what each takes, what it leaves for the next read, and when the input fails.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "console/console.hpp"
+#include "tests/support/memory_console.hpp"
+
+namespace {
+
+// What the read after the one under test finds: the next word, or nothing when it fails.
+std::string NextWord() {
+  char word[100];
+  return ReadWord(word) ? std::string(word) : std::string("<failed>");
+}
+
+void Feed(const std::string& cp866) {
+  memory_console::Reset();
+  memory_console::SetInput({cp866});
+}
+
+struct WordCase {
+  const char* name;
+  std::string input;
+  std::string stored;  // the field's bytes up to its zero byte, or "<untouched>"
+  std::size_t length;
+  std::string next;
+};
+
+TEST(ReadWord, TakesOneWordAndLeavesTheRest) {
+  const std::string longWord(25, 'x');
+  const WordCase cases[] = {
+      {"two words", Utf8ToCp866("Иванов Петров"), Utf8ToCp866("Иванов"), 6, Utf8ToCp866("Петров")},
+      {"empty lines first", "\n\n  word\nnext", "word", 4, "next"},
+      {"all six white-space bytes", " \t\n\v\f\rx y", "x", 1, "y"},
+      {"bytes 0x80 to 0xFF are letters", "\x85\xA0\xFF z", "\x85\xA0\xFF", 3, "z"},
+      {"control bytes that are not white space", "a\x1c\x1f" "b c", "a\x1c\x1f" "b", 4, "c"},
+      {"word up to the end of input", "last", "last", 4, "<failed>"},
+      {"end of input before a word", " \n\t", "<untouched>", 0, "<failed>"},
+      {"no input at all", "", "<untouched>", 0, "<failed>"},
+      {"over-long word keeps width - 1 bytes", longWord + " after", std::string(19, 'x'), 25,
+       "after"},
+  };
+  for (const WordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Feed(c.input);
+    char field[20];
+    std::memset(field, '#', sizeof field);
+    EXPECT_EQ(ReadWord(field), c.length);
+    if (c.stored == "<untouched>")
+      EXPECT_EQ(std::string(field, sizeof field), std::string(20, '#'));
+    else
+      EXPECT_EQ(std::string(field), c.stored);
+    EXPECT_EQ(NextWord(), c.next);
+  }
+}
+
+struct NumberCase {
+  const char* input;
+  bool read;
+  int value;
+  const char* next;
+};
+
+TEST(ReadNumber, TakesASignedDecimalThatFitsAnInt) {
+  const NumberCase cases[] = {
+      {"3abc", true, 3, "abc"},
+      {"2 4", true, 2, "4"},
+      {"+2\n", true, 2, "<failed>"},
+      {"-1", true, -1, "<failed>"},
+      {"\n\n  007 x", true, 7, "x"},
+      {"2147483647 x", true, 2147483647, "x"},
+      {"-2147483648 x", true, -2147483648, "x"},
+      // Failures leave the input failed: the next read fails at once.
+      {"2147483648 x", false, 0, "<failed>"},
+      {"-2147483649 x", false, 0, "<failed>"},
+      {"99999999999999999999999 x", false, 0, "<failed>"},
+      {"- 5", false, 0, "<failed>"},
+      {"+", false, 0, "<failed>"},
+      {"abc", false, 0, "<failed>"},
+      {"", false, 0, "<failed>"},
+      {" \n ", false, 0, "<failed>"},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    Feed(c.input);
+    int value = 12345;
+    EXPECT_EQ(ReadNumber(value), c.read);
+    EXPECT_EQ(value, c.read ? c.value : 12345);
+    EXPECT_EQ(NextWord(), c.next);
+  }
+}
+
+TEST(ReadChar, TakesOneCharacterAfterWhiteSpace) {
+  const struct {
+    const char* input;
+    bool read;
+    char value;
+    const char* next;
+  } cases[] = {
+      {"   4\n", true, '4', "<failed>"},
+      {"12\n", true, '1', "2"},
+      {"\n\nx y", true, 'x', "y"},
+      {"", false, '?', "<failed>"},
+      {"  \n", false, '?', "<failed>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    Feed(c.input);
+    char value = '?';
+    EXPECT_EQ(ReadChar(value), c.read);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(NextWord(), c.next);
+  }
+}
+
+TEST(RecoverInput, DropsTheRestOfTheLineAfterANonNumber) {
+  const struct {
+    const char* input;
+    const char* next;  // the read after the failed number and the recovery
+  } cases[] = {
+      {"abc def\nnext", "next"},
+      {"-\n7", "7"},
+      {"99999999999 x\nnext", "next"},
+      {"abc", "<failed>"},  // the end of input stays final
+      {"", "<failed>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    Feed(c.input);
+    int value;
+    EXPECT_FALSE(ReadNumber(value));
+    RecoverInput();
+    EXPECT_EQ(NextWord(), c.next);
+  }
+}
+
+TEST(RecoverInput, LeavesAGoodReadsLeftoversAlone) {
+  Feed("2 4\n");
+  int value;
+  ASSERT_TRUE(ReadNumber(value));
+  RecoverInput();
+  EXPECT_EQ(NextWord(), "4");
+}
+
+TEST(Output, IsFlushedBeforeEveryReadThatWaits) {
+  memory_console::Reset();
+  memory_console::SetInput({"a\n", "b\n"});
+  char word[10];
+  Write("first? ");
+  ReadWord(word);
+  Write("second? ");
+  ReadWord(word);
+  ReadWord(word);
+  const std::vector<std::size_t> flushed = {7, 15, 15};
+  EXPECT_EQ(memory_console::OutputAtEachRead(), flushed);
+}
+
+TEST(Output, ShowsRecordControlBytesOnlyOnATerminal) {
+  const std::string data = "a\x1b[2Jb\n\x7f\x01\x9b";
+  memory_console::Reset();
+  WriteData(data);
+  FlushOutput();
+  EXPECT_EQ(memory_console::Output(), data);
+
+  memory_console::Reset();
+  memory_console::SetTerminal(true);
+  WriteData(data);
+  Write("\x1b");  // the program's own texts are never rewritten
+  FlushOutput();
+  EXPECT_EQ(memory_console::Output(), "a^[[2Jb\n^?^A\x9b\x1b");
+}
+
+TEST(Cp866, EveryByteRoundTripsThroughUnicode) {
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    EXPECT_EQ(UnicodeToCp866(Cp866ToUnicode(static_cast<unsigned char>(byte))), byte);
+  }
+  EXPECT_EQ(UnicodeToCp866(U'€'), -1);
+}
+
+TEST(Cp866, LiteralsBecomeCp866BytesAtCompileTime) {
+  constexpr std::string_view text = u8"Ёж №1\n"_cp866;
+  static_assert(text.size() == 6);
+  EXPECT_EQ(text, "\xF0\xA6 \xFC" "1\n");
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The built program as its operators' scripts run it: input piped in, output captured, and no
+// controlling terminal (a new session), so the key waits return at once. The program to run is
+// given on the command line, e.g. "e2e_tests build/app/workreg" or, with --crlf, a Windows build
+// under wine, whose line ends are CR LF.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/cp866_text.hpp"
+#include "tests/support/transcript.hpp"
+
+namespace {
+
+std::vector<char*> program;
+bool crlf = false;
+
+struct Outcome {
+  std::string output;  // as UTF-8
+  int status;
+};
+
+std::string WithCrlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+Outcome RunProgram(const std::string& utf8Input) {
+  std::FILE* input = std::tmpfile();
+  std::string bytes = Utf8ToCp866(utf8Input);
+  if (crlf) bytes = WithCrlf(bytes);
+  std::fwrite(bytes.data(), 1, bytes.size(), input);
+  std::fflush(input);
+  lseek(fileno(input), 0, SEEK_SET);
+  int pipeFds[2];
+  EXPECT_EQ(pipe(pipeFds), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    dup2(fileno(input), STDIN_FILENO);
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    execvp(program[0], program.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::fclose(input);
+  std::string output;
+  char buffer[65536];
+  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    output.append(buffer, static_cast<std::size_t>(got));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (crlf) {
+    std::string lf;
+    for (std::size_t i = 0; i < output.size(); ++i)
+      if (!(output[i] == '\r' && i + 1 < output.size() && output[i + 1] == '\n')) lf += output[i];
+    output = lf;
+  }
+  return {Cp866ToUtf8(output), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+using transcript::kListHeading;
+using transcript::kMenu;
+using transcript::kPause;
+using transcript::kStart;
+
+TEST(PipedSession, Transcripts) {
+  const std::string emptyList = kListHeading + " Записей нет!" + kPause;
+  const struct {
+    const char* name;
+    const char* input;
+    std::string output;
+  } cases[] = {
+      {"banner and menu, then 0", "0\n", kStart},
+      {"x redraws the menu", "x\n0\n", kStart + kMenu},
+      {"choice after blanks", "   4\n0\n", kStart + emptyList + kMenu},
+      {"end of input", "", kStart},
+      {"end of input after a listing", "4\n", kStart + emptyList + kMenu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = RunProgram(c.input);
+    EXPECT_EQ(outcome.output, c.output);
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  int first = 1;
+  if (first < argc && std::string(argv[first]) == "--crlf") {
+    crlf = true;
+    ++first;
+  }
+  if (first >= argc) {
+    std::fprintf(stderr, "usage: e2e_tests [--crlf] PROGRAM [ARGS...]\n");
+    return 2;
+  }
+  program.assign(argv + first, argv + argc);
+  program.push_back(nullptr);
+  return RUN_ALL_TESTS();
+}

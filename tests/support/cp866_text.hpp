@@ -1,0 +1,9 @@
+// Test texts are written in UTF-8; the program speaks CP866. CP866 maps each of its 256 bytes
+// to a distinct character, so comparing converted texts is comparing the bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::string Utf8ToCp866(std::string_view utf8);
+std::string Cp866ToUtf8(std::string_view cp866);

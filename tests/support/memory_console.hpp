@@ -1,0 +1,29 @@
+// An in-memory console for tests and fuzzers: scripted input, captured output, and the
+// sessions built on them. Texts on this side are UTF-8 and converted to and from CP866.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/cp866_text.hpp"
+
+namespace memory_console {
+
+// The input arrives in these chunks, one per read that has to wait.
+void SetInput(std::vector<std::string> cp866Chunks);
+void SetTerminal(bool terminal);
+// Everything written so far, as raw CP866 bytes.
+const std::string& Output();
+// How much output had been flushed when each read began to wait.
+const std::vector<std::size_t>& OutputAtEachRead();
+int KeyWaits();
+// Everything back as at start: table, console state, input, output.
+void Reset();
+
+}  // namespace memory_console
+
+// Runs the whole program on UTF-8 input (one chunk) and returns its output as UTF-8.
+std::string RunSession(std::string_view utf8Input);
+// Runs one command from a fresh console on UTF-8 input; the table is left as it is.
+std::string RunCommand(void (*command)(), std::string_view utf8Input);
