@@ -67,6 +67,9 @@ Outcome RunProgram(const std::string& utf8Input) {
   return {Cp866ToUtf8(output), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
+using transcript::kAdd;
+using transcript::kDeletePrompt;
+using transcript::kEditScreen;
 using transcript::kListHeading;
 using transcript::kMenu;
 using transcript::kPause;
@@ -84,6 +87,13 @@ TEST(PipedSession, Transcripts) {
       {"choice after blanks", "   4\n0\n", kStart + emptyList + kMenu},
       {"end of input", "", kStart},
       {"end of input after a listing", "4\n", kStart + emptyList + kMenu},
+      {"add, list, edit with a non-number, delete",
+       "1\n500 Кирпич Кладка ООО Иванов\n12 м в з о\n4\n2\nx y\n3\n1 4\n0\n",
+       kStart + kAdd + kMenu + kAdd + kMenu + kListHeading +
+           " 1. 500 Иванов Кирпич  Кладка ООО\n 2. 2 о м  в з\n" + kPause + kMenu + kEditScreen +
+           "\nТакой записи нет в базе." + kPause + kMenu + kDeletePrompt + kMenu + kListHeading +
+           " 1. 2 о м  в з\n" + kPause + kMenu},
+      {"end of input in the middle of an add", "1\n500 Кирпич", kStart + kAdd + kMenu},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

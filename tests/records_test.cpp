@@ -12,21 +12,19 @@
 
 namespace {
 
+using transcript::kAdd;
 using transcript::kAddHeading;
+using transcript::kDeleteHeading;
+using transcript::kDeletePrompt;
+using transcript::kEditScreen;
 using transcript::kFieldPrompts;
 using transcript::kListHeading;
 using transcript::kMenu;
 using transcript::kPause;
 using transcript::kStart;
 
-const std::string kEditScreen =
-    transcript::kClear +
-    "Редактирование записи о работах.\n\n Введите номер записи для редактирования: ";
 const std::string kNoSuchRecord = "\nТакой записи нет в базе." + kPause;
-const std::string kDeleteHeading = transcript::kClear + "Удаление записи о работах.\n\n";
-const std::string kDeletePrompt = kDeleteHeading + " Введите номер записи для удаления: ";
 const std::string kNoSuchNumber = "\nЗаписи с таким номером не существует." + kPause;
-const std::string kAdd = kAddHeading + kFieldPrompts;
 
 // A listing line: the columns in the listing's order, not in the order they are entered.
 std::string Line(int i, const std::string& sum, const std::string& material,
