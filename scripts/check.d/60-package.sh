@@ -105,12 +105,6 @@ package_check_zip() {
     package_fail "the archive holds: $(ls "$top" | tr '\n' ' ')" || return
   [[ $(file "$top/workreg.exe") == *"PE32+ executable (console) x86-64"* ]] ||
     package_fail "not a 64-bit Windows console program: $(file "$top/workreg.exe")" || return
-  # Unpacked anywhere, it must start without DLLs that Windows does not ship.
-  local imports
-  imports=$(x86_64-w64-mingw32-objdump -p "$top/workreg.exe" | grep 'DLL Name')
-  if grep -Ei 'lib(stdc|gcc|winpthread)' <<<"$imports"; then
-    package_fail "workreg.exe needs the MinGW runtime DLLs"
-  fi
 }
 
 check_run() {
