@@ -1,0 +1,185 @@
+// The console on Windows. A redirected stream carries raw CP866 bytes in the C runtime's text
+// mode. A console is spoken to in UTF-16, so the texts show right whatever its code pages are;
+// the program sets none and leaves them as it found them.
+//
+// Relies on:
+//   _setmode(_O_TEXT), _read, _write   redirected streams: LF goes out as CR LF, CR LF comes in
+//                                      as LF, and a Ctrl+Z byte ends the input
+//   GetConsoleMode                     tells a console from a redirected stream
+//   WriteConsoleW, ReadConsoleW        texts out and typed lines in, in UTF-16; the console
+//                                      echoes and edits the line until Enter
+//   GetConsoleScreenBufferInfo, FillConsoleOutputCharacterW, FillConsoleOutputAttribute,
+//   SetConsoleCursorPosition           the clear: the whole buffer blanked, the cursor at the top
+//                                      left, as "cls" leaves it
+//   CreateFileW(L"CONIN$"), _getch     the key wait reads the console keyboard, never standard
+//                                      input; _getch takes the key without echo or Enter
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <climits>
+#include <iterator>
+
+#include "console/console.hpp"
+
+namespace {
+
+constexpr wchar_t kCtrlZ = L'\x1A';
+
+// The C runtime's text mode on standard input and output, whatever mode it started them in.
+void UseTextMode() {
+  static bool set = false;
+  if (set) return;
+  _setmode(0, _O_TEXT);
+  _setmode(1, _O_TEXT);
+  set = true;
+}
+
+// The standard handle when it is a console, otherwise none.
+HANDLE ConsoleBehind(DWORD standardHandle) {
+  HANDLE handle = GetStdHandle(standardHandle);
+  DWORD mode;
+  return GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+HANDLE InputConsole() {
+  static const HANDLE console = ConsoleBehind(STD_INPUT_HANDLE);
+  return console;
+}
+
+HANDLE OutputConsole() {
+  static const HANDLE console = ConsoleBehind(STD_OUTPUT_HANDLE);
+  return console;
+}
+
+// A session whose streams are redirected may still sit at a console whose keyboard can answer
+// the key wait; one started with no console at all has nobody to wait for.
+bool HasConsoleKeyboard() {
+  static const bool present = [] {
+    HANDLE keyboard =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (keyboard == INVALID_HANDLE_VALUE) return false;
+    DWORD mode;
+    bool console = GetConsoleMode(keyboard, &mode);
+    CloseHandle(keyboard);
+    return console;
+  }();
+  return present;
+}
+
+void WriteConsoleAll(const wchar_t* text, std::size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!WriteConsoleW(OutputConsole(), text, static_cast<DWORD>(size), &written, nullptr) ||
+        written == 0)
+      return;  // the console is gone: the output is lost, not the session
+    text += written;
+    size -= written;
+  }
+}
+
+void WriteToConsole(const char* bytes, std::size_t size) {
+  wchar_t text[4096];
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (length + 2 > std::size(text)) {
+      WriteConsoleAll(text, length);
+      length = 0;
+    }
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == '\n') text[length++] = L'\r';
+    text[length++] = static_cast<wchar_t>(Cp866ToUnicode(byte));
+  }
+  WriteConsoleAll(text, length);
+}
+
+void WriteRedirected(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    int written = _write(1, bytes, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+    if (written <= 0) return;  // nobody is left to read it: the output is lost, not the session
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+char ToCp866(wchar_t typed) {
+  int byte = UnicodeToCp866(typed);
+  return static_cast<char>(byte < 0 ? '?' : byte);
+}
+
+bool IsLowSurrogate(wchar_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+bool consoleInputEnded = false;
+
+// Typed lines as CP866. The CR of each line end is dropped; a character outside the BMP (two
+// UTF-16 units) becomes one "?"; Ctrl+Z ends the input, as the C runtime takes it.
+std::size_t ReadFromConsole(char* buffer, std::size_t size) {
+  wchar_t typed[4096];
+  while (!consoleInputEnded) {
+    DWORD got = 0;
+    DWORD room = static_cast<DWORD>(std::min(size, std::size(typed)));
+    if (!ReadConsoleW(InputConsole(), typed, room, &got, nullptr) || got == 0) break;
+    std::size_t length = 0;
+    for (DWORD i = 0; i < got && !consoleInputEnded; ++i) {
+      if (typed[i] == kCtrlZ)
+        consoleInputEnded = true;
+      else if (typed[i] != L'\r' && !IsLowSurrogate(typed[i]))
+        buffer[length++] = ToCp866(typed[i]);
+    }
+    if (length > 0) return length;
+  }
+  consoleInputEnded = true;
+  return 0;
+}
+
+}  // namespace
+
+namespace console_platform {
+
+std::size_t ReadInput(char* buffer, std::size_t size) {
+  if (InputConsole()) return ReadFromConsole(buffer, size);
+  UseTextMode();
+  int got = _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void WriteOutput(const char* bytes, std::size_t size) {
+  if (OutputConsole()) return WriteToConsole(bytes, size);
+  UseTextMode();
+  WriteRedirected(bytes, size);
+}
+
+bool OutputIsTerminal() {
+  return OutputConsole() != nullptr;
+}
+
+void ClearScreen() {
+  if (!OutputConsole()) return;  // a redirected stream keeps just the line end
+  FlushOutput();
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  if (!GetConsoleScreenBufferInfo(OutputConsole(), &screen)) return;
+  DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
+  COORD topLeft{0, 0};
+  DWORD done;
+  FillConsoleOutputCharacterW(OutputConsole(), L' ', cells, topLeft, &done);
+  FillConsoleOutputAttribute(OutputConsole(), screen.wAttributes, cells, topLeft, &done);
+  SetConsoleCursorPosition(OutputConsole(), topLeft);
+}
+
+void WaitForKey() {
+  FlushOutput();
+  if (!HasConsoleKeyboard()) return;
+  // An arrow or a function key comes as two codes, the first 0 or 0xE0: both belong to it.
+  int key = _getch();
+  if (key == 0 || key == 0xE0) _getch();
+}
+
+}  // namespace console_platform

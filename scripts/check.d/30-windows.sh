@@ -1,0 +1,25 @@
+# The Windows build: workreg.exe cross-compiled with MinGW-w64, checked to need no DLL beyond
+# Windows' own, and the piped sessions run against it under wine.
+
+check_packages() {
+  echo g++-mingw-w64-x86-64 wine wine64
+}
+
+check_run() {
+  cmake --preset mingw
+  cmake --build --preset mingw -j "$(nproc)"
+  local exe=build/mingw/app/workreg.exe
+  local imports
+  imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  echo "$exe imports: $(tr '\n' ' ' <<<"$imports")"
+  if grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$' <<<"$imports"; then
+    echo "$exe needs the DLLs above, which Windows does not ship" >&2
+    return 1
+  fi
+
+  # The test driver is native; it gets a build folder of its own, so that the default one keeps
+  # no reference to the Windows program. The first test there makes the wine prefix.
+  cmake --preset default -B build/wine -DWORKREG_WINDOWS_EXE="$PWD/$exe"
+  cmake --build build/wine --target e2e_tests -j "$(nproc)"
+  ctest --test-dir build/wine -R e2e_wine --output-on-failure
+}

@@ -1,0 +1,149 @@
+// List files on Windows. The name typed (CP866) is turned into UTF-16 and opened with the wide
+// API: the narrow calls would take its bytes in the ANSI code page and misname the file.
+//
+// Relies on:
+//   CreateFileW, GetFileType            a first look at the target: missing, not to be written
+//                                       (a folder, read-only, locked), a disk file, or a device
+//   GetTempFileNameW                    the new content goes to a fresh file in the same folder
+//   WriteFile, FlushFileBuffers,        every write checked and the records on the disk before
+//   MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+//                                       the new file takes the target's name in one step, so
+//                                       the old list is never lost (rename would not replace it)
+//   SetConsoleCtrlHandler               Ctrl+C, Ctrl+Break or a closed console during a save
+//                                       removes the temporary file before the program ends
+//   ReadFile                            a load, with its read errors
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+
+#include "console/console.hpp"
+#include "storage/storage.hpp"
+
+namespace {
+
+// A typed name: at most 99 characters and the zero.
+using WideName = wchar_t[100];
+
+bool ToWideName(const char* cp866, WideName& wide) {
+  std::size_t length = 0;
+  for (; cp866[length] != '\0'; ++length) {
+    if (length + 1 >= std::size(wide)) return false;
+    wide[length] = static_cast<wchar_t>(Cp866ToUnicode(static_cast<unsigned char>(cp866[length])));
+  }
+  wide[length] = L'\0';
+  return true;
+}
+
+// The folder part of name, as GetTempFileNameW takes it: "." for the current folder, and "C:."
+// for the current folder of drive C: in "C:list.dat".
+void FolderOf(const WideName& name, wchar_t (&folder)[MAX_PATH]) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; name[i] != L'\0'; ++i)
+    if (name[i] == L'\\' || name[i] == L'/' || name[i] == L':') end = i + 1;
+  std::copy(name, name + end, folder);
+  if (end == 0 || name[end - 1] == L':') folder[end++] = L'.';
+  folder[end] = L'\0';
+}
+
+bool WriteAll(HANDLE file, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+    if (!WriteFile(file, bytes, chunk, &written, nullptr) || written == 0) return false;
+    bytes += written;
+    size -= written;
+  }
+  return true;
+}
+
+// The temporary file of the save under way, for the console control handler, which runs on a
+// thread of its own.
+wchar_t temporaryName[MAX_PATH];
+std::atomic<bool> temporaryExists{false};
+
+BOOL WINAPI RemoveTemporaryFile(DWORD) {
+  if (temporaryExists) DeleteFileW(temporaryName);
+  return FALSE;  // the default handler then ends the program, as it would have
+}
+
+// Holds the control handler for the duration of one save.
+class TemporaryFileGuard {
+ public:
+  TemporaryFileGuard() { SetConsoleCtrlHandler(RemoveTemporaryFile, TRUE); }
+  ~TemporaryFileGuard() {
+    temporaryExists = false;
+    SetConsoleCtrlHandler(RemoveTemporaryFile, FALSE);
+  }
+  TemporaryFileGuard(const TemporaryFileGuard&) = delete;
+  TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+};
+
+// The records go to a new file beside the target, which replaces the target only once all of
+// them are on the disk; on any failure the new file is removed and the target is untouched.
+FileResult WriteReplacement(const WideName& path, const char* bytes, std::size_t size) {
+  wchar_t folder[MAX_PATH];
+  FolderOf(path, folder);
+  TemporaryFileGuard guard;
+  if (!GetTempFileNameW(folder, L"wrg", 0, temporaryName)) return FileResult::OpenFailed;
+  temporaryExists = true;
+  // Shared for deletion, so that the control handler can remove it while it is open.
+  HANDLE file = CreateFileW(temporaryName, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                            TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool saved =
+      file != INVALID_HANDLE_VALUE && WriteAll(file, bytes, size) && FlushFileBuffers(file);
+  if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) saved = false;
+  saved =
+      saved && MoveFileExW(temporaryName, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!saved) DeleteFileW(temporaryName);
+  return saved ? FileResult::Done : FileResult::WriteFailed;
+}
+
+}  // namespace
+
+namespace storage_platform {
+
+FileResult WriteListFile(const char* name, const char* bytes, std::size_t size) {
+  WideName path;
+  if (!ToWideName(name, path)) return FileResult::OpenFailed;
+  // Opened for writing but not cut: only to learn what the target is, and that it may be written.
+  HANDLE target = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (target == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? WriteReplacement(path, bytes, size)
+                                                  : FileResult::OpenFailed;
+  if (GetFileType(target) == FILE_TYPE_DISK) {
+    CloseHandle(target);
+    return WriteReplacement(path, bytes, size);
+  }
+  // A device (NUL, CON, a pipe) has no folder to hold a new file: it takes the records in place.
+  bool written = WriteAll(target, bytes, size);
+  return CloseHandle(target) && written ? FileResult::Done : FileResult::WriteFailed;
+}
+
+FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
+  WideName path;
+  if (!ToWideName(name, path)) return FileResult::OpenFailed;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FileResult::OpenFailed;
+  size = 0;
+  bool failed = false;
+  while (size < capacity) {
+    DWORD got = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(capacity - size, MAXDWORD));
+    if (!ReadFile(file, bytes + size, chunk, &got, nullptr)) {
+      failed = GetLastError() != ERROR_BROKEN_PIPE;  // a pipe ends so when its writer is gone
+      break;
+    }
+    if (got == 0) break;
+    size += got;
+  }
+  CloseHandle(file);
+  return failed ? FileResult::ReadFailed : FileResult::Done;
+}
+
+}  // namespace storage_platform
