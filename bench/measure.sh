@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The built program as a whole process, measured in one run on this machine against its floors;
+# each figure is printed as a ratio beside its target.
+#
+#   cmake --preset bench && cmake --build --preset bench && bench/measure.sh [BUILD-FOLDER]
+#
+# session  A long session (make_session: 20 rounds of filling the table to 99 records, listing,
+#          editing, deleting, saving and loading it back), its input redirected from a file and
+#          its output to a file, against cat copying a file the size of its transcript. Its list
+#          file lies on a memory file system (/dev/shm) where there is one, so that the figure
+#          is the program's own: a save waits for the disk by design, and the same session with
+#          its list file on the disk is shown beside it.
+# calls    The same session's reads of standard input and writes to standard output, with its
+#          input piped from make_session: every write that is not a full buffer must answer a
+#          read (the prompt shown before the read waits), plus the last one at exit.
+# start    Start-up and exit on "0" against a minimal C++ program that prints one line.
+# memory   Peak resident memory of the long session against the minimal program, and the heap
+#          use of a short and a long session, which must be the same.
+#
+# Times are the medians of hyperfine's runs. Needs hyperfine, strace, GNU time and valgrind.
+set -euo pipefail
+shopt -s inherit_errexit
+
+# Pause waits for a key at the controlling terminal; without one it returns at once.
+if [[ -z ${WORKREG_MEASURE_DETACHED:-} ]] && (: </dev/tty) 2>/dev/null; then
+  WORKREG_MEASURE_DETACHED=1 exec setsid -w "$0" "$@"
+fi
+
+build=$(realpath "${1:-build/bench}")
+workreg=$build/app/workreg
+make_session=$build/bench/make_session
+minimal=$build/bench/minimal_program
+for file in "$workreg" "$make_session" "$minimal"; do
+  [[ -x $file ]] || { echo "measure.sh: no $file; build the bench preset first" >&2; exit 1; }
+done
+for tool in hyperfine strace valgrind /usr/bin/time; do
+  command -v "$tool" >/dev/null ||
+    { echo "measure.sh: $tool is missing (apt-get install hyperfine strace time valgrind)" >&2
+      exit 1; }
+done
+
+work=$(mktemp -d)
+memory=$work
+[[ -d /dev/shm && -w /dev/shm ]] && memory=$(mktemp -d -p /dev/shm)
+trap 'rm -rf "$work" "$memory"' EXIT
+cd "$work"
+
+"$make_session" 20 "$memory/session.lst" >session.txt
+"$make_session" 20 "$work/session.lst" >session-on-disk.txt
+"$make_session" 1 "$memory/session.lst" >short-session.txt
+printf '0\n' >zero.txt
+"$workreg" <session.txt >transcript.txt
+
+# Median times in seconds of the commands given, in their order.
+medians() {
+  hyperfine --style none --warmup 5 --runs 100 --export-csv times.csv "$@" >/dev/null
+  tail -n +2 times.csv | cut -d, -f4
+}
+
+ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "ok" : "MISSED") }'; }
+
+echo "workreg measured on $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
+
+mapfile -t t < <(medians "$workreg <session.txt >out.txt" "cat transcript.txt >copy.txt" \
+  "$workreg <session-on-disk.txt >out.txt")
+r=$(ratio "${t[0]}" "${t[1]}")
+printf 'session  %s against cat %s (transcript %s bytes): ratio %s, target 2: %s\n' \
+  "$(ms "${t[0]}")" "$(ms "${t[1]}")" "$(stat -c %s transcript.txt)" "$r" "$(verdict "$r" 2)"
+printf '         with its list file on the disk: %s, ratio %s\n' \
+  "$(ms "${t[2]}")" "$(ratio "${t[2]}" "${t[1]}")"
+
+"$make_session" 20 "$memory/session.lst" | strace -o calls.txt -e trace=read,write "$workreg" \
+  >/dev/null
+awk -v buffer=32768 '
+  /^read\(0,/  { reads++; asked = $(NF - 2) + 0; if (!least || asked < least) least = asked }
+  /^write\(1,/ { writes++; if ($NF + 0 < buffer) small++ }
+  END {
+    printf "calls    %d reads of stdin (each asks for %d bytes or more), %d writes to stdout", reads, least, writes
+    printf " of which %d below %d bytes: %s\n", small, buffer, (small <= reads + 1 ? "ok" : "MISSED")
+  }' calls.txt
+
+mapfile -t t < <(medians "$workreg <zero.txt >/dev/null" "$minimal <zero.txt >/dev/null")
+r=$(ratio "${t[0]}" "${t[1]}")
+printf 'start    %s against %s: ratio %s, target 1.5: %s\n' "$(ms "${t[0]}")" "$(ms "${t[1]}")" \
+  "$r" "$(verdict "$r" 1.5)"
+
+peak() { /usr/bin/time -f %M -o peak.txt "$@" >/dev/null && cat peak.txt; }
+session_peak=$(peak "$workreg" <session.txt)
+zero_peak=$(peak "$workreg" <zero.txt)
+minimal_peak=$(peak "$minimal")
+heap() {
+  valgrind "$workreg" <"$1" 2>&1 >/dev/null | sed -n 's/.*total heap usage: \(.*\) allocated/\1/p'
+}
+short_heap=$(heap short-session.txt)
+long_heap=$(heap session.txt)
+r=$(ratio "$session_peak" "$minimal_peak")
+printf 'memory   peak %d KB for the session, %d KB for "0", %d KB for the minimal program: ratio %s\n' \
+  "$session_peak" "$zero_peak" "$minimal_peak" "$r"
+printf '         heap: %s in 1 round, %s in 20 rounds: %s\n' "$short_heap" "$long_heap" \
+  "$([[ $short_heap == "$long_heap" ]] && echo ok || echo MISSED)"
