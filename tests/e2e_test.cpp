@@ -1,7 +1,7 @@
 // The built program as its operators' scripts run it: input piped in, output captured, and no
 // controlling terminal (a new session), so the key waits return at once. The program to run is
-// given on the command line, e.g. "e2e_tests build/app/workreg" or, with --crlf, a Windows build
-// under wine, whose line ends are CR LF.
+// given on the command line, e.g. "e2e_tests build/app/workreg" or, with --windows, a Windows
+// build under wine: "e2e_tests --windows wine workreg.exe".
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,23 +18,46 @@
 namespace {
 
 std::vector<char*> program;
-bool crlf = false;
+// A Windows build: its line ends are CR LF both ways, and a clear leaves nothing but the line end
+// in a redirected stream.
+bool windows = false;
 
 struct Outcome {
-  std::string output;  // as UTF-8
+  std::string output;  // as UTF-8, with LF line ends
   int status;
 };
 
+// An expected transcript as the program under test writes it.
+std::string AsWritten(std::string transcript) {
+  if (windows) std::erase(transcript, '\f');
+  return transcript;
+}
+
 std::string WithCrlf(const std::string& text) {
   std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// CR LF back to LF; a line end written without its CR fails the test.
+std::string WithLf(const std::string& text) {
+  std::string out;
+  std::size_t bareLineEnds = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++bareLineEnds;
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  }
+  EXPECT_EQ(bareLineEnds, 0u) << "line ends written without CR";
   return out;
 }
 
 Outcome RunProgram(const std::string& utf8Input) {
   std::FILE* input = std::tmpfile();
   std::string bytes = Utf8ToCp866(utf8Input);
-  if (crlf) bytes = WithCrlf(bytes);
+  if (windows) bytes = WithCrlf(bytes);
   std::fwrite(bytes.data(), 1, bytes.size(), input);
   std::fflush(input);
   lseek(fileno(input), 0, SEEK_SET);
@@ -45,7 +68,10 @@ Outcome RunProgram(const std::string& utf8Input) {
     setsid();
     dup2(fileno(input), STDIN_FILENO);
     dup2(pipeFds[1], STDOUT_FILENO);
+    // Only standard output may hold the pipe: a process that outlives the program (wine's
+    // server) would otherwise keep it open and the read below waiting.
     close(pipeFds[0]);
+    close(pipeFds[1]);
     execvp(program[0], program.data());
     _exit(127);
   }
@@ -58,12 +84,7 @@ Outcome RunProgram(const std::string& utf8Input) {
   close(pipeFds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (crlf) {
-    std::string lf;
-    for (std::size_t i = 0; i < output.size(); ++i)
-      if (!(output[i] == '\r' && i + 1 < output.size() && output[i + 1] == '\n')) lf += output[i];
-    output = lf;
-  }
+  if (windows) output = WithLf(output);
   return {Cp866ToUtf8(output), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
@@ -98,7 +119,7 @@ TEST(PipedSession, Transcripts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Outcome outcome = RunProgram(c.input);
-    EXPECT_EQ(outcome.output, c.output);
+    EXPECT_EQ(outcome.output, AsWritten(c.output));
     EXPECT_EQ(outcome.status, 0);
   }
 }
@@ -108,12 +129,12 @@ TEST(PipedSession, Transcripts) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   int first = 1;
-  if (first < argc && std::string(argv[first]) == "--crlf") {
-    crlf = true;
+  if (first < argc && std::string(argv[first]) == "--windows") {
+    windows = true;
     ++first;
   }
   if (first >= argc) {
-    std::fprintf(stderr, "usage: e2e_tests [--crlf] PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: e2e_tests [--windows] PROGRAM [ARGS...]\n");
     return 2;
   }
   program.assign(argv + first, argv + argc);
