@@ -137,7 +137,8 @@ void ClearScreen();
 // Called after the press-any-key line has been buffered.
 void WaitForKey();
 // A name typed by the operator (CP866), as the system must be given it: in the charset the
-// operator typed it in. False when it does not fit in size bytes with its zero byte.
+// operator typed it in. False when it does not fit in size bytes with its zero byte. Only where
+// the system takes names as bytes (POSIX): Windows opens them in UTF-16, made from the CP866.
 bool ToTypedCharset(const char* cp866, char* out, std::size_t size);
 
 }  // namespace console_platform
