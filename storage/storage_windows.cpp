@@ -4,7 +4,11 @@
 // Relies on:
 //   CreateFileW, GetFileType            a first look at the target: missing, not to be written
 //                                       (a folder, read-only, locked), a disk file, or a device
+//   GetFinalPathNameByHandleW           the file a symbolic link leads to, which is the one
+//                                       replaced; the link stays
 //   GetTempFileNameW                    the new content goes to a fresh file in the same folder
+//   SetFileAttributesW                  an existing target's read-only, hidden and system marks
+//                                       carried over
 //   WriteFile, FlushFileBuffers,        every write checked and the records on the disk before
 //   MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
 //                                       the new file takes the target's name in one step, so
@@ -26,9 +30,15 @@
 namespace {
 
 // A typed name: at most 99 characters and the zero.
-using WideName = wchar_t[100];
+using TypedName = wchar_t[100];
+// A path as the system resolves it, "\\?\" prefix included.
+using FullPath = wchar_t[1024];
 
-bool ToWideName(const char* cp866, WideName& wide) {
+// What a user marks a file with and expects to find on the new one.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+bool ToWideName(const char* cp866, TypedName& wide) {
   std::size_t length = 0;
   for (; cp866[length] != '\0'; ++length) {
     if (length + 1 >= std::size(wide)) return false;
@@ -38,15 +48,17 @@ bool ToWideName(const char* cp866, WideName& wide) {
   return true;
 }
 
-// The folder part of name, as GetTempFileNameW takes it: "." for the current folder, and "C:."
-// for the current folder of drive C: in "C:list.dat".
-void FolderOf(const WideName& name, wchar_t (&folder)[MAX_PATH]) {
+// The folder part of path, as GetTempFileNameW takes it: "." for the current folder, and "C:."
+// for the current folder of drive C: in "C:list.dat". False when it is too long for it.
+bool FolderOf(const wchar_t* path, wchar_t (&folder)[MAX_PATH]) {
   std::size_t end = 0;
-  for (std::size_t i = 0; name[i] != L'\0'; ++i)
-    if (name[i] == L'\\' || name[i] == L'/' || name[i] == L':') end = i + 1;
-  std::copy(name, name + end, folder);
-  if (end == 0 || name[end - 1] == L':') folder[end++] = L'.';
+  for (std::size_t i = 0; path[i] != L'\0'; ++i)
+    if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':') end = i + 1;
+  if (end + 2 > std::size(folder)) return false;
+  std::copy(path, path + end, folder);
+  if (end == 0 || path[end - 1] == L':') folder[end++] = L'.';
   folder[end] = L'\0';
+  return true;
 }
 
 bool WriteAll(HANDLE file, const char* bytes, std::size_t size) {
@@ -58,6 +70,12 @@ bool WriteAll(HANDLE file, const char* bytes, std::size_t size) {
     size -= written;
   }
   return true;
+}
+
+// A device (NUL, CON, a pipe) has no folder to hold a new file: it takes the records in place.
+FileResult WriteInPlace(HANDLE device, const char* bytes, std::size_t size) {
+  bool written = WriteAll(device, bytes, size);
+  return CloseHandle(device) && written ? FileResult::Done : FileResult::WriteFailed;
 }
 
 // The temporary file of the save under way, for the console control handler, which runs on a
@@ -84,9 +102,10 @@ class TemporaryFileGuard {
 
 // The records go to a new file beside the target, which replaces the target only once all of
 // them are on the disk; on any failure the new file is removed and the target is untouched.
-FileResult WriteReplacement(const WideName& path, const char* bytes, std::size_t size) {
+FileResult WriteReplacement(const wchar_t* path, DWORD attributes, const char* bytes,
+                            std::size_t size) {
   wchar_t folder[MAX_PATH];
-  FolderOf(path, folder);
+  if (!FolderOf(path, folder)) return FileResult::OpenFailed;
   TemporaryFileGuard guard;
   if (!GetTempFileNameW(folder, L"wrg", 0, temporaryName)) return FileResult::OpenFailed;
   temporaryExists = true;
@@ -96,8 +115,8 @@ FileResult WriteReplacement(const WideName& path, const char* bytes, std::size_t
   bool saved =
       file != INVALID_HANDLE_VALUE && WriteAll(file, bytes, size) && FlushFileBuffers(file);
   if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) saved = false;
-  saved =
-      saved && MoveFileExW(temporaryName, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  saved = saved && (!attributes || SetFileAttributesW(temporaryName, attributes)) &&
+          MoveFileExW(temporaryName, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!saved) DeleteFileW(temporaryName);
   return saved ? FileResult::Done : FileResult::WriteFailed;
 }
@@ -107,27 +126,30 @@ FileResult WriteReplacement(const WideName& path, const char* bytes, std::size_t
 namespace storage_platform {
 
 FileResult WriteListFile(const char* name, const char* bytes, std::size_t size) {
-  WideName path;
-  if (!ToWideName(name, path)) return FileResult::OpenFailed;
+  TypedName typed;
+  if (!ToWideName(name, typed)) return FileResult::OpenFailed;
   // Opened for writing but not cut: only to learn what the target is, and that it may be written.
-  HANDLE target = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE target = CreateFileW(typed, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (target == INVALID_HANDLE_VALUE)
-    return GetLastError() == ERROR_FILE_NOT_FOUND ? WriteReplacement(path, bytes, size)
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? WriteReplacement(typed, 0, bytes, size)
                                                   : FileResult::OpenFailed;
-  if (GetFileType(target) == FILE_TYPE_DISK) {
-    CloseHandle(target);
-    return WriteReplacement(path, bytes, size);
-  }
-  // A device (NUL, CON, a pipe) has no folder to hold a new file: it takes the records in place.
-  bool written = WriteAll(target, bytes, size);
-  return CloseHandle(target) && written ? FileResult::Done : FileResult::WriteFailed;
+  if (GetFileType(target) != FILE_TYPE_DISK) return WriteInPlace(target, bytes, size);
+  // The file itself: where the name is a symbolic link, the file it leads to is the one replaced.
+  FullPath path;
+  BY_HANDLE_FILE_INFORMATION file;
+  DWORD length = GetFinalPathNameByHandleW(target, path, static_cast<DWORD>(std::size(path)),
+                                           FILE_NAME_NORMALIZED);
+  bool known = length > 0 && length < std::size(path) && GetFileInformationByHandle(target, &file);
+  CloseHandle(target);
+  if (!known) return FileResult::OpenFailed;
+  return WriteReplacement(path, file.dwFileAttributes & kKeptAttributes, bytes, size);
 }
 
 FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
-  WideName path;
-  if (!ToWideName(name, path)) return FileResult::OpenFailed;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  TypedName typed;
+  if (!ToWideName(name, typed)) return FileResult::OpenFailed;
+  HANDLE file = CreateFileW(typed, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FileResult::OpenFailed;
   size = 0;
