@@ -1,29 +1,264 @@
-// List files on POSIX systems.
+// List files on POSIX systems. A save never truncates the list file it replaces: the records go
+// to a new file beside it, which takes the list file's name only once every byte is on the disk,
+// so a failure at any point leaves the earlier file as it was.
+//
+// Relies on:
+//   readlink                   a symbolic link is followed by hand, so that the file it names is
+//                              the one replaced and the link itself stays
+//   openat O_WRONLY, no O_CREAT   the target tried as "wb" would: a folder or a file we may not
+//                              write is an open error before anything is created
+//   openat O_CREAT|O_EXCL      the temporary file, in the target's folder (rename works only
+//                              within one file system)
+//   fchmod                     an existing target's permission bits carried over
+//   write, fsync, close        each checked; then renameat over the target and fsync on the
+//                              folder, so the new name itself survives a power cut
+//   sigaction, sigprocmask     SIGINT, SIGTERM, SIGHUP during a save remove the temporary file
+//                              (unlinkat, async-signal-safe) and re-raise with the default
+//                              action; SIGXFSZ and SIGPIPE ignored, so that an over-size file or
+//                              a reader gone from a FIFO is a write error, not the end of the
+//                              program and the register with it
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "console/console.hpp"
 #include "storage/storage.hpp"
 
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kWriteSignals[] = {SIGXFSZ, SIGPIPE};
+constexpr int kMaxLinks = 40;  // as the kernel allows, beyond that the links go round in a loop
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Gives signals an action for as long as it lives, then puts the earlier ones back. A signal the
+// program was started with ignored (nohup) stays ignored.
+template <std::size_t Count>
+class SignalActions {
+ public:
+  SignalActions(const int (&signals)[Count], void (*handler)(int)) : signals_(signals) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int signal : signals)
+      sigaddset(&action.sa_mask, signal);
+    for (std::size_t i = 0; i < Count; ++i) {
+      sigaction(signals[i], nullptr, &previous_[i]);
+      if (previous_[i].sa_handler != SIG_IGN) sigaction(signals[i], &action, nullptr);
+    }
+  }
+  ~SignalActions() {
+    for (std::size_t i = 0; i < Count; ++i)
+      sigaction(signals_[i], &previous_[i], nullptr);
+  }
+  SignalActions(const SignalActions&) = delete;
+  SignalActions& operator=(const SignalActions&) = delete;
+
+ private:
+  const int (&signals_)[Count];
+  struct sigaction previous_[Count];
+};
+
+// Holds the ending signals back while the temporary file comes into being or goes, so that the
+// handler never meets a file it does not know of, nor removes a name that is no longer ours.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals)
+      sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &previous_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// The temporary file as the signal handler sees it.
+int temporaryFolder = -1;
+char temporaryName[NAME_MAX + 1];
+volatile std::sig_atomic_t temporaryExists = 0;
+
+// Async-signal-safe calls only.
+void OnEndingSignal(int number) {
+  if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(number, &byDefault, nullptr);
+  raise(number);  // held until the handler returns, then it takes its course
+}
+
+// The new content's file beside the target: there until it is renamed over the target, removed
+// by the destructor otherwise, or by the handler when an ending signal comes first.
+class TemporaryFile {
+ public:
+  TemporaryFile(int folder, const char* target, mode_t mode) {
+    EndingSignalsHeld held;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      // The target's name, cut where needed so that the whole stays within NAME_MAX.
+      std::snprintf(temporaryName, sizeof temporaryName, ".%.200s.%ld-%d", target,
+                    static_cast<long>(getpid()), attempt);
+      fd_ = openat(folder, temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    temporaryFolder = folder;
+    temporaryExists = fd_ >= 0;
+  }
+  ~TemporaryFile() {
+    Close();
+    EndingSignalsHeld held;
+    if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
+    temporaryExists = 0;
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  bool Created() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  bool Close() {
+    bool closed = fd_ < 0 || close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+  }
+  bool RenameOver(const char* target) {
+    EndingSignalsHeld held;
+    if (renameat(temporaryFolder, temporaryName, temporaryFolder, target) != 0) return false;
+    temporaryExists = 0;
+    return true;
+  }
+
+ private:
+  SignalActions<std::size(kEndingSignals)> handled_{kEndingSignals, OnEndingSignal};
+  int fd_ = -1;
+};
+
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, char* bytes, std::size_t capacity, std::size_t& size) {
+  size = 0;
+  while (size < capacity) {
+    ssize_t got = read(fd, bytes + size, capacity - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// Follows a chain of symbolic links to the name they end at, which need not exist yet (a
+// dangling link makes its target, as "wb" would). False when the chain does not end.
+bool FollowLinks(char* path, std::size_t size) {
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    char link[PATH_MAX];
+    ssize_t length = readlink(path, link, sizeof link);
+    if (length < 0) return true;  // not a link: whatever else is wrong, the opens will tell
+    if (static_cast<std::size_t>(length) == sizeof link) return false;
+    // A relative link is relative to the folder that holds it.
+    const char* slash = std::strrchr(path, '/');
+    std::size_t kept = link[0] == '/' || !slash ? 0 : static_cast<std::size_t>(slash - path + 1);
+    if (kept + static_cast<std::size_t>(length) >= size) return false;
+    std::memcpy(path + kept, link, static_cast<std::size_t>(length));
+    path[kept + static_cast<std::size_t>(length)] = '\0';
+  }
+  return false;
+}
+
+// Opens the folder that holds path and points name at the last part of path.
+int OpenFolder(char* path, const char*& name) {
+  char* slash = std::strrchr(path, '/');
+  name = slash ? slash + 1 : path;
+  if (!slash) return open(".", kFolderFlags);
+  if (slash == path) return open("/", kFolderFlags);
+  *slash = '\0';
+  return open(path, kFolderFlags);
+}
+
+// A device or a FIFO has no folder entry to replace; it takes the bytes where it is.
+FileResult WriteInPlace(int fd, const char* bytes, std::size_t size) {
+  bool written = WriteAll(fd, bytes, size);
+  return close(fd) == 0 && written ? FileResult::Done : FileResult::WriteFailed;
+}
+
+FileResult ReplaceFile(int folder, const char* name, const struct stat* existing, const char* bytes,
+                       std::size_t size) {
+  // A new list file gets what the umask leaves of 0666, as "wb" gives any new file.
+  TemporaryFile temporary(folder, name, existing ? S_IRUSR | S_IWUSR : 0666);
+  if (!temporary.Created()) return FileResult::OpenFailed;
+  bool written = (!existing || fchmod(temporary.fd(), existing->st_mode & 07777) == 0) &&
+                 WriteAll(temporary.fd(), bytes, size) && fsync(temporary.fd()) == 0;
+  if (!temporary.Close() || !written || !temporary.RenameOver(name)) return FileResult::WriteFailed;
+  // Some file systems cannot sync a folder (EINVAL); there the rename is as safe as it gets.
+  return fsync(folder) == 0 || errno == EINVAL ? FileResult::Done : FileResult::WriteFailed;
+}
+
+FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::size_t size) {
+  if (*name == '\0') return FileResult::OpenFailed;  // "name/" names a folder
+  int target = openat(folder, name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (target < 0) {
+    if (errno != ENOENT) return FileResult::OpenFailed;
+    return ReplaceFile(folder, name, nullptr, bytes, size);
+  }
+  struct stat status {};
+  if (fstat(target, &status) != 0) {
+    close(target);
+    return FileResult::OpenFailed;
+  }
+  if (!S_ISREG(status.st_mode)) return WriteInPlace(target, bytes, size);
+  close(target);
+  return ReplaceFile(folder, name, &status, bytes, size);
+}
+
+}  // namespace
+
 namespace storage_platform {
 
 FileResult WriteListFile(const char* name, const char* bytes, std::size_t size) {
-  char path[512];
-  if (!console_platform::ToTypedCharset(name, path, sizeof path)) return FileResult::OpenFailed;
-  std::FILE* output = std::fopen(path, "wb");
-  if (!output) return FileResult::OpenFailed;
-  bool written = std::fwrite(bytes, 1, size, output) == size;
-  return std::fclose(output) == 0 && written ? FileResult::Done : FileResult::WriteFailed;
+  char path[PATH_MAX];
+  if (!console_platform::ToTypedCharset(name, path, sizeof path) || !FollowLinks(path, sizeof path))
+    return FileResult::OpenFailed;
+  SignalActions<std::size(kWriteSignals)> ignored(kWriteSignals, SIG_IGN);
+  const char* target;
+  int folder = OpenFolder(path, target);
+  if (folder < 0) return FileResult::OpenFailed;
+  FileResult result = SaveInFolder(folder, target, bytes, size);
+  close(folder);
+  return result;
 }
 
 FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
-  char path[512];
+  char path[PATH_MAX];
   if (!console_platform::ToTypedCharset(name, path, sizeof path)) return FileResult::OpenFailed;
-  std::FILE* output = std::fopen(path, "rb");
-  if (!output) return FileResult::OpenFailed;
-  size = std::fread(bytes, 1, capacity, output);
-  bool failed = std::ferror(output);
-  std::fclose(output);
-  return failed ? FileResult::ReadFailed : FileResult::Done;
+  int input = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (input < 0) return FileResult::OpenFailed;
+  struct stat status {};
+  if (fstat(input, &status) != 0 || S_ISDIR(status.st_mode)) {
+    close(input);
+    return FileResult::OpenFailed;
+  }
+  bool read = ReadAll(input, bytes, capacity, size);
+  close(input);
+  return read ? FileResult::Done : FileResult::ReadFailed;
 }
 
 }  // namespace storage_platform
