@@ -66,7 +66,7 @@ bool HasConsoleKeyboard() {
                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (keyboard == INVALID_HANDLE_VALUE) return false;
     DWORD mode;
-    bool console = GetConsoleMode(keyboard, &mode);
+    bool console = GetConsoleMode(keyboard, &mode) != 0;
     CloseHandle(keyboard);
     return console;
   }();
