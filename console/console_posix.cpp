@@ -3,12 +3,22 @@
 // through iconv and UTF-32.
 //
 // Relies on:
-//   ESC [ H, ESC [ 2 J, ESC [ 3 J   cursor home, clear the screen, clear the scroll-back
-//   /dev/tty                        the key wait reads the controlling terminal, never stdin
-//   termios ICANON/ECHO off, VMIN 1 set with TCSANOW: TCSAFLUSH would throw away typed-ahead
-//                                   answers that are still waiting in standard input
-//   SIGINT, SIGTERM, SIGHUP, SIGTSTP while waiting: the handlers only restore the terminal's
-//                                   modes (tcsetattr is async-signal-safe) and re-raise
+//   isatty, read, write               which streams are terminals; plain bytes otherwise
+//   setlocale, nl_langinfo(CODESET),  the terminal's charset, read once; the program itself
+//   iconv                             stays in the C locale
+//   ESC [ H, ESC [ 2 J, ESC [ 3 J     cursor home, clear the screen, clear the scroll-back
+//   /dev/tty                          the key wait reads the controlling terminal, never stdin
+//   termios ICANON/ECHO off, VMIN 1,  set with TCSANOW: TCSAFLUSH would throw away typed-ahead
+//   VTIME 0                           answers still waiting in the terminal; ISIG stays on, so
+//                                     Ctrl+C, Ctrl+\ and Ctrl+Z keep their meaning
+//   read of one byte, poll            a key is taken byte by byte, and no further: the rest of
+//                                     an escape sequence (ESC [ ... final byte, ESC O x, the
+//                                     Linux console's ESC [ [ x) or of a multi-byte character
+//                                     follows within 100 ms; Escape alone is told by silence
+//   SIGINT, SIGQUIT, SIGTERM, SIGHUP  while waiting: restore the modes, then re-raise
+//   SIGTSTP                           while waiting: restore the modes, stop, take the wait up
+//                                     again on SIGCONT; a signal ignored at start stays ignored
+//   The handlers call only tcsetattr, sigaction, sigprocmask and raise (async-signal-safe).
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -62,14 +72,16 @@ struct TerminalCharset {
       encoder = iconv_open(codeset, "UTF-32LE");
       decoder = iconv_open("UTF-32LE", codeset);
     }
-    for (int byte = 0; byte < 256; ++byte) EncodeByte(encoder, static_cast<unsigned char>(byte));
+    for (int byte = 0; byte < 256; ++byte)
+      EncodeByte(encoder, static_cast<unsigned char>(byte));
     iconv_close(encoder);
   }
 
   void EncodeByte(iconv_t encoder, unsigned char byte) {
     char32_t codePoint = Cp866ToUnicode(byte);
     char in[4];
-    for (int i = 0; i < 4; ++i) in[i] = static_cast<char>(codePoint >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      in[i] = static_cast<char>(codePoint >> (8 * i));
     char* inPtr = in;
     std::size_t inLeft = sizeof in;
     char* outPtr = encoded[byte];
@@ -120,7 +132,8 @@ bool InputIsTerminal() {
 
 ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) {
   ssize_t got;
-  do got = read(fd, buffer, size);
+  do
+    got = read(fd, buffer, size);
   while (got < 0 && errno == EINTR);
   return got;
 }
@@ -128,19 +141,23 @@ ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) {
 // Bytes of a character that the terminal has begun to send but not finished.
 char pending[8];
 std::size_t pendingSize = 0;
+bool terminalInputEnded = false;
 
 std::size_t ReadTerminal(char* buffer, std::size_t size) {
+  if (terminalInputEnded) return 0;
   char raw[sizeof pending + 4096];
   std::memcpy(raw, pending, pendingSize);
   for (;;) {
     std::size_t room = std::min(size, sizeof raw) - pendingSize;
     ssize_t got = ReadRetrying(STDIN_FILENO, raw + pendingSize, room);
     if (got <= 0) {
-      // The input ended inside a character: it cannot be completed any more.
-      std::size_t stray = pendingSize;
-      std::memset(buffer, '?', stray);
+      if (pendingSize == 0) return 0;
+      // The input ended inside a character, which can no longer be completed. The end is kept
+      // for the next call, where a terminal would otherwise wait for a second Ctrl+D.
+      terminalInputEnded = true;
       pendingSize = 0;
-      return stray;
+      buffer[0] = '?';
+      return 1;
     }
     std::size_t rawSize = pendingSize + static_cast<std::size_t>(got);
     std::size_t decoded = 0;
@@ -158,6 +175,7 @@ int keyTerminal = -1;
 termios savedModes;
 volatile std::sig_atomic_t keyModeOn = 0;
 
+// The one way back to the modes the wait found; safe to call twice, and from a signal handler.
 void RestoreModes() {
   if (keyModeOn) tcsetattr(keyTerminal, TCSANOW, &savedModes);
   keyModeOn = 0;
@@ -168,39 +186,54 @@ void EnterKeyMode() {
   modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  if (tcsetattr(keyTerminal, TCSANOW, &modes) == 0) keyModeOn = 1;
+  // Marked first: a signal that comes while the modes change must still restore them.
+  keyModeOn = 1;
+  if (tcsetattr(keyTerminal, TCSANOW, &modes) != 0) keyModeOn = 0;
 }
+
+void Handle(int number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(number, &action, nullptr);
+}
+
+// Signal handlers: only async-signal-safe calls from here on.
 
 void OnEndingSignal(int number) {
   RestoreModes();
-  std::signal(number, SIG_DFL);
-  raise(number);
+  Handle(number, SIG_DFL);
+  raise(number);  // delivered, and the program ended, once this handler returns
 }
 
 // Stop with the terminal as we found it; take up the wait again when resumed.
 void OnStopSignal(int) {
+  int savedErrno = errno;
+  bool waiting = keyModeOn;
   RestoreModes();
-  std::signal(SIGTSTP, SIG_DFL);
+  Handle(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);
-  std::signal(SIGTSTP, OnStopSignal);
-  EnterKeyMode();
+  raise(SIGTSTP);  // stops here until SIGCONT
+  Handle(SIGTSTP, OnStopSignal);
+  if (waiting) EnterKeyMode();
+  errno = savedErrno;
 }
 
-constexpr int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
+constexpr int kWatchedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
 
-// Holds the terminal in key mode, with its signal handlers, for one wait.
+// Holds the terminal in key mode, with its signal handlers, for one wait. A signal that was
+// ignored when the program started (nohup, a background job) stays ignored.
 class KeyMode {
  public:
   KeyMode() {
     for (std::size_t i = 0; i < std::size(kWatchedSignals); ++i) {
-      struct sigaction action {};
-      action.sa_handler = kWatchedSignals[i] == SIGTSTP ? OnStopSignal : OnEndingSignal;
-      sigemptyset(&action.sa_mask);
-      sigaction(kWatchedSignals[i], &action, &previous_[i]);
+      int number = kWatchedSignals[i];
+      sigaction(number, nullptr, &previous_[i]);
+      if (previous_[i].sa_handler != SIG_IGN)
+        Handle(number, number == SIGTSTP ? OnStopSignal : OnEndingSignal);
     }
     EnterKeyMode();
   }
@@ -216,15 +249,57 @@ class KeyMode {
   struct sigaction previous_[std::size(kWatchedSignals)];
 };
 
-// One key, taken whole: an arrow's escape sequence or a multi-byte character arrives as
-// several bytes, and whatever follows the first within a moment belongs to the same key.
-void ReadKey() {
-  char key[64];
-  if (ReadRetrying(keyTerminal, key, sizeof key) <= 0) return;
-  if (static_cast<unsigned char>(key[0]) < 0x80 && key[0] != '\x1b') return;
+constexpr unsigned char kEscape = 0x1B;
+// A terminal sends the bytes of one key together; this is only how long Escape pressed alone
+// makes the wait end later, since it is told from the start of a sequence by nothing following.
+constexpr int kKeyGapMs = 100;
+
+// The next byte of a key already begun; false when none follows within the gap.
+bool NextKeyByte(unsigned char& byte) {
   pollfd more{keyTerminal, POLLIN, 0};
-  while (poll(&more, 1, 30) > 0 && ReadRetrying(keyTerminal, key, sizeof key) > 0) {
+  int ready;
+  do
+    ready = poll(&more, 1, kKeyGapMs);
+  while (ready < 0 && errno == EINTR);
+  return ready > 0 && ReadRetrying(keyTerminal, reinterpret_cast<char*>(&byte), 1) == 1;
+}
+
+// The rest of ESC [ (a control sequence: parameter and intermediate bytes up to a final byte)
+// or ESC O (one final byte, perhaps after parameters); the Linux console's F1 to F5 are
+// ESC [ [ and one letter.
+void TakeSequence(unsigned char introducer) {
+  unsigned char byte;
+  if (!NextKeyByte(byte)) return;
+  if (introducer == '[' && byte == '[') {
+    NextKeyByte(byte);
+    return;
   }
+  while (byte >= 0x20 && byte <= 0x3F && NextKeyByte(byte)) {
+  }
+}
+
+// The rest of a character in the terminal's charset.
+void TakeCharacter(unsigned char lead) {
+  char bytes[8] = {static_cast<char>(lead)};
+  std::size_t size = 1;
+  char decoded[sizeof bytes];
+  std::size_t decodedSize;
+  unsigned char byte;
+  while (Charset().Decode(bytes, size, decoded, decodedSize) == 0 && size < sizeof bytes &&
+         NextKeyByte(byte))
+    bytes[size++] = static_cast<char>(byte);
+}
+
+// One key, taken whole and nothing after it: keys typed after it stay for the next read.
+// Escape alone, an escape sequence, Alt with a key (Escape and that key), or one character.
+void ReadKey() {
+  unsigned char byte;
+  if (ReadRetrying(keyTerminal, reinterpret_cast<char*>(&byte), 1) != 1) return;
+  while (byte == kEscape) {
+    if (!NextKeyByte(byte)) return;
+    if (byte == '[' || byte == 'O') return TakeSequence(byte);
+  }
+  TakeCharacter(byte);
 }
 
 }  // namespace
@@ -267,9 +342,11 @@ void ClearScreen() {
 void WaitForKey() {
   keyTerminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (keyTerminal < 0) return;  // no controlling terminal (cron, setsid): nobody to wait for
-  FlushOutput();
   if (tcgetattr(keyTerminal, &savedModes) == 0) {
     KeyMode mode;
+    // Only now the line shows: a key pressed the moment it appears is neither echoed nor
+    // held back until Enter.
+    FlushOutput();
     ReadKey();
   }
   close(keyTerminal);

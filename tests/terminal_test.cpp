@@ -1,6 +1,515 @@
+// The built program at a terminal: run on a pseudo-terminal, in a UTF-8 locale unless a case
+// says otherwise, and driven by keys typed at the master side. Between the test and the program
+// stands a tiny job-control shell of our own, so that Ctrl+Z really stops the program: the
+// kernel does not stop a process group that has no parent in its session outside the group.
+// Deadlines only keep a broken program from hanging the test; no case depends on speed.
+//
+// Usage: terminal_tests PROGRAM
+#include <fcntl.h>
+#include <iconv.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "tests/support/cp866_text.hpp"
+#include "tests/support/transcript.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char* program = nullptr;
+constexpr auto kDeadline = std::chrono::seconds(10);
+
+const std::string kClearTerminal = "\x1b[H\x1b[2J\x1b[3J";
+// ClrScr at a terminal: its line end, then the clear.
+const std::string kClear = "\n" + kClearTerminal;
+const std::string kMenuBody = transcript::kMenu.substr(transcript::kClear.size());
+const std::string kMenu = kClear + kMenuBody;
+const std::string kEmptyList = kClear + "Список всех работ:\n\n Записей нет!" + transcript::kPause;
+const std::string kFilePrompt = " Введите имя файла: ";
+
+// What the shell tells the test about the program, over a pipe of its own.
+struct JobEvent {
+  enum Kind : char { kNone, kStopped, kContinued, kExited, kSignalled };
+  Kind kind = kNone;
+  int value = 0;  // the stop or end signal, or the exit status
+  bool operator==(const JobEvent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const JobEvent& event) {
+  const char* kinds[] = {"none", "stopped", "continued", "exited", "signalled"};
+  return out << kinds[event.kind] << " " << event.value;
+}
+
+JobEvent EventOf(int status) {
+  if (WIFSTOPPED(status)) return {JobEvent::kStopped, WSTOPSIG(status)};
+  if (WIFCONTINUED(status)) return {JobEvent::kContinued, 0};
+  if (WIFEXITED(status)) return {JobEvent::kExited, WEXITSTATUS(status)};
+  return {JobEvent::kSignalled, WTERMSIG(status)};
+}
+
+std::string WithCrlf(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+std::string WithoutCr(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits for fd to become readable, up to the deadline.
+bool Readable(int fd, Clock::time_point deadline) {
+  pollfd ready{fd, POLLIN, 0};
+  return poll(&ready, 1, MillisecondsLeft(deadline)) > 0;
+}
+
+// A folder of the test's own, removed with everything in it.
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char name[] = "/tmp/workreg-terminal-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
+struct SessionOptions {
+  std::string locale = "C.UTF-8";
+  std::string localePath;     // LOCPATH, for a locale built by the test
+  bool ignoreHangup = false;  // as nohup starts a program
+};
+
+// The program in the foreground of its own terminal, typed at and read from the master side.
+class TerminalSession {
+ public:
+  explicit TerminalSession(const SessionOptions& options = {}) {
+    winsize size{24, 80, 0, 0};
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "no pty";
+    tcgetattr(slave_, &found_);
+    int report[2];
+    if (pipe(report) != 0) ADD_FAILURE() << "no pipe";
+    shell_ = fork();
+    if (shell_ == 0) {
+      close(master_);
+      close(report[0]);
+      RunShell(report[1], options);
+    }
+    close(report[1]);
+    report_ = report[0];
+    if (!ReadReport(&job_, sizeof job_)) ADD_FAILURE() << "the shell did not start the program";
+  }
+
+  ~TerminalSession() {
+    if (running_ && job_ > 0) kill(job_, SIGKILL);
+    int status;
+    waitpid(shell_, &status, 0);
+    close(report_);
+    close(slave_);
+    close(master_);
+  }
+
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // The output since the last call, up to and including text (with "\n" line ends, which the
+  // terminal shows as "\r\n"), and with its line ends as "\n". Fails the test at the deadline.
+  std::string Until(std::string_view text) {
+    const std::string wanted = WithCrlf(text);
+    const auto deadline = Clock::now() + kDeadline;
+    std::size_t found;
+    while ((found = output_.find(wanted, seen_)) == std::string::npos) {
+      char buffer[4096];
+      ssize_t got = Readable(master_, deadline) ? read(master_, buffer, sizeof buffer) : 0;
+      if (got <= 0) {
+        ADD_FAILURE() << "never shown: \"" << text << "\"\nshown instead: \""
+                      << output_.substr(seen_) << "\"";
+        found = output_.size();
+        break;
+      }
+      output_.append(buffer, static_cast<std::size_t>(got));
+    }
+    std::size_t end = std::min(found + wanted.size(), output_.size());
+    std::string shown = WithoutCr(std::string_view(output_).substr(seen_, end - seen_));
+    seen_ = end;
+    return shown;
+  }
+
+  void Type(std::string_view keys) const {
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      ADD_FAILURE() << "could not type " << keys;
+  }
+
+  void Signal(int number) const { kill(job_, number); }
+
+  // The next change of the program's state, as the shell saw it.
+  JobEvent NextEvent() {
+    JobEvent event;
+    if (!ReadReport(&event, sizeof event)) ADD_FAILURE() << "the program's state did not change";
+    running_ = event.kind != JobEvent::kExited && event.kind != JobEvent::kSignalled;
+    return event;
+  }
+
+  // The terminal's modes as the program found them: canonical, echoing.
+  bool ModesAsFound() const {
+    termios now = Modes();
+    return now.c_lflag == found_.c_lflag && now.c_iflag == found_.c_iflag &&
+           now.c_cc[VMIN] == found_.c_cc[VMIN] && now.c_cc[VTIME] == found_.c_cc[VTIME];
+  }
+  bool InKeyMode() const { return (Modes().c_lflag & (ICANON | ECHO)) == 0; }
+  // For the moments the test cannot see from the output: waits until the program has changed
+  // the modes as expected.
+  bool BecomesKeyMode() const {
+    const auto deadline = Clock::now() + kDeadline;
+    while (!InKeyMode() && MillisecondsLeft(deadline) > 0)
+      poll(nullptr, 0, 10);
+    return InKeyMode();
+  }
+
+  // The program's working folder.
+  const fs::path& dir() const { return dir_.path; }
+
+ private:
+  termios Modes() const {
+    termios modes{};
+    tcgetattr(slave_, &modes);
+    return modes;
+  }
+
+  bool ReadReport(void* data, std::size_t size) {
+    return Readable(report_, Clock::now() + kDeadline) &&
+           read(report_, data, size) == static_cast<ssize_t>(size);
+  }
+
+  // The shell: leads the terminal's session, runs the program as its foreground job and
+  // reports each change of the job's state. Never returns.
+  [[noreturn]] void RunShell(int report, const SessionOptions& options) {
+    if (login_tty(slave_) != 0) _exit(126);
+    pid_t job = fork();
+    if (job == 0) RunJob(options);
+    setpgid(job, job);
+    if (write(report, &job, sizeof job) != sizeof job) _exit(1);
+    for (;;) {
+      int status;
+      if (waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) _exit(1);
+      JobEvent event = EventOf(status);
+      if (write(report, &event, sizeof event) != sizeof event) _exit(1);
+      if (event.kind == JobEvent::kExited || event.kind == JobEvent::kSignalled) _exit(0);
+    }
+  }
+
+  [[noreturn]] void RunJob(const SessionOptions& options) {
+    setpgid(0, 0);
+    std::signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    std::signal(SIGTTOU, SIG_DFL);
+    if (options.ignoreHangup) std::signal(SIGHUP, SIG_IGN);
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    setenv("LANG", options.locale.c_str(), 1);
+    setenv("LC_ALL", options.locale.c_str(), 1);
+    if (!options.localePath.empty()) setenv("LOCPATH", options.localePath.c_str(), 1);
+    if (chdir(dir_.path.c_str()) != 0) _exit(126);
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+
+  TempDir dir_;
+  int master_ = -1;
+  int slave_ = -1;
+  int report_ = -1;
+  termios found_{};
+  pid_t shell_ = -1;
+  pid_t job_ = -1;
+  bool running_ = true;
+  std::string output_;
+  std::size_t seen_ = 0;
+};
+
+// A session that has shown its first menu and is waiting at "4"'s listing for a key.
+void StartAndPause(TerminalSession& session) {
+  session.Until(kMenu);
+  session.Type("4\n");
+  EXPECT_EQ(session.Until(transcript::kPause), "4\n" + kEmptyList);
+}
+
+TEST(Terminal, MenuIsShownInUtf8AfterTheClear) {
+  TerminalSession session;
+  EXPECT_EQ(session.Until(kMenu), transcript::kBanner + kClear + kMenu);
+  EXPECT_TRUE(session.ModesAsFound());
+  session.Type("0\n");
+  EXPECT_EQ(session.Until("0\n"), "0\n");
+  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kExited, 0}));
+}
+
+TEST(Terminal, PauseTakesOneKeyWithoutEnterOrEcho) {
+  TerminalSession session;
+  StartAndPause(session);
+  EXPECT_TRUE(session.InKeyMode());
+  session.Type("x");
+  EXPECT_EQ(session.Until(kMenu), kMenu);  // no "x" before it
+  EXPECT_TRUE(session.ModesAsFound());
+}
+
+TEST(Terminal, PauseTakesEachKindOfKeyWhole) {
+  const struct {
+    const char* name;
+    const char* key;
+  } keys[] = {
+      {"letter", "x"},
+      {"Enter", "\r"},
+      {"Cyrillic letter in UTF-8", "ж"},
+      {"character outside CP866", "€"},
+      {"up arrow", "\x1b[A"},
+      {"Ctrl+up", "\x1b[1;5A"},
+      {"F1 (SS3)", "\x1bOP"},
+      {"F5", "\x1b[15~"},
+      {"F1 on the Linux console", "\x1b[[A"},
+      {"Alt+x", "\x1bx"},
+      {"Escape alone", "\x1b"},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    TerminalSession session;
+    StartAndPause(session);
+    session.Type(k.key);
+    EXPECT_EQ(session.Until(kMenu), kMenu);
+    // Had any of the key been left over, the menu would have taken it as a choice first.
+    session.Type("4\n");
+    EXPECT_EQ(session.Until(transcript::kPause), "4\n" + kEmptyList);
+  }
+}
+
+TEST(Terminal, KeysTypedAfterThePauseKeyGoToTheNextRead) {
+  TerminalSession session;
+  StartAndPause(session);
+  session.Type("x4\n");  // typed while the terminal did not echo: "4" is not shown
+  EXPECT_EQ(session.Until(transcript::kPause), kMenu + kEmptyList);
+  session.Type("\x1b[B4\n");
+  EXPECT_EQ(session.Until(transcript::kPause), kMenu + kEmptyList);
+}
+
+TEST(Terminal, AnswersTypedAheadOnTheLineOutlastThePause) {
+  TerminalSession session;
+  session.Until(kMenu);
+  session.Type("45\n");
+  EXPECT_EQ(session.Until(transcript::kPause), "45\n" + kEmptyList);
+  session.Type("x");
+  EXPECT_EQ(session.Until(kFilePrompt),
+            kMenu + kClear + "Сохранение списка в файл:\n\n" + kFilePrompt);
+}
+
+TEST(Terminal, EndingSignalWhileWaitingRestoresTheModes) {
+  const struct {
+    const char* name;
+    const char* typed;  // or sent with kill
+    int signal;
+  } cases[] = {
+      {"Ctrl+C", "\x03", SIGINT},
+      {"Ctrl+\\", "\x1c", SIGQUIT},
+      {"SIGTERM", nullptr, SIGTERM},
+      {"SIGHUP", nullptr, SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalSession session;
+    StartAndPause(session);
+    ASSERT_TRUE(session.InKeyMode());
+    if (c.typed) {
+      session.Type(c.typed);
+    } else {
+      session.Signal(c.signal);
+    }
+    EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kSignalled, c.signal}));
+    EXPECT_TRUE(session.ModesAsFound());
+  }
+}
+
+TEST(Terminal, IgnoredHangupStaysIgnoredWhileWaiting) {
+  TerminalSession session({.locale = "C.UTF-8", .localePath = "", .ignoreHangup = true});
+  StartAndPause(session);
+  session.Signal(SIGHUP);
+  session.Type("x");
+  EXPECT_EQ(session.Until(kMenu), kMenu);
+  EXPECT_TRUE(session.ModesAsFound());
+}
+
+TEST(Terminal, SuspendedWaitLeavesTheModesAndResumes) {
+  TerminalSession session;
+  StartAndPause(session);
+  session.Type("\x1a");  // Ctrl+Z
+  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kStopped, SIGTSTP}));
+  EXPECT_TRUE(session.ModesAsFound());
+  session.Signal(SIGCONT);
+  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kContinued, 0}));
+  EXPECT_TRUE(session.BecomesKeyMode());
+  session.Type("x");
+  EXPECT_EQ(session.Until(kMenu), kMenu);
+  EXPECT_TRUE(session.ModesAsFound());
+}
+
+// A list file as the session saved it.
+struct SavedRecord {
+  std::string bytes;  // the whole file
+  std::string Field(std::size_t offset, std::size_t width) const {
+    std::string field = bytes.substr(offset, width);
+    return field.substr(0, field.find('\0'));
+  }
+};
+
+SavedRecord ReadSaved(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+const std::string kAlphabet = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя";  // 33 letters
+const std::string k49Letters = kAlphabet + "АБВГДЕЁЖЗИЙКЛМНО";
+const std::string k50Letters = "Ж" + k49Letters;
+
+TEST(Terminal, CyrillicTypedInUtf8IsHeldAsCp866) {
+  TerminalSession session;
+  session.Until(kMenu);
+  session.Type("1\n");
+  session.Until(" Введите сумму по договору: ");
+  session.Type("1000 " + k49Letters + " " + k50Letters + " Zürich Пётр\n");
+  session.Until(kMenu);
+  session.Type("4\n");
+  const std::string cut = k50Letters.substr(0, k50Letters.size() - std::string("О").size());
+  EXPECT_EQ(session.Until(transcript::kPause),
+            "4\n" + kClear + "Список всех работ:\n\n 1. 1000 Пётр " + k49Letters + "  " + cut +
+                " Z?rich\n" + transcript::kPause);
+  session.Type("x");
+  session.Until(kMenu);
+  session.Type("5\n");
+  session.Until(kFilePrompt);
+  session.Type("список.dat\n");
+  session.Until("\n Вывод в файл завершен." + transcript::kPause);
+
+  SavedRecord saved = ReadSaved(session.dir() / "список.dat");
+  ASSERT_EQ(saved.bytes.size(), 220u);
+  EXPECT_EQ(saved.Field(0, 20), "1000");
+  EXPECT_EQ(saved.Field(20, 50), Utf8ToCp866(k49Letters));
+  EXPECT_EQ(saved.Field(70, 50), Utf8ToCp866(cut));
+  EXPECT_EQ(saved.Field(120, 50), "Z?rich");
+  EXPECT_EQ(saved.Field(170, 50), Utf8ToCp866("Пётр"));
+}
+
+TEST(Terminal, ControlBytesFromAFileAreShownVisibly) {
+  TerminalSession session;
+  std::string record(220, '\0');
+  record.replace(0, 1, "1");
+  record.replace(20, 6, "\x1b[2J\x07x");
+  record.replace(170, 4, Utf8ToCp866("Пётр"));
+  std::ofstream(session.dir() / "damaged.dat", std::ios::binary) << record;
+  session.Until(kMenu);
+  session.Type("6\ndamaged.dat\n");
+  session.Until("\n Загрузка из файла завершена." + transcript::kPause);
+  session.Type("x");
+  session.Until(kMenu);
+  session.Type("4\n");
+  EXPECT_EQ(session.Until(transcript::kPause),
+            "4\n" + kClear + "Список всех работ:\n\n 1. 1 Пётр ^[[2J^Gx   \n" + transcript::kPause);
+}
+
+// --- a terminal that is not UTF-8 --------------------------------------------------------------
+
+std::string Convert(const char* to, const char* from, std::string_view text) {
+  iconv_t converter = iconv_open(to, from);
+  std::string out(text.size() * 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char* outPtr = out.data();
+  std::size_t outLeft = out.size();
+  iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+  iconv_close(converter);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::string Koi8(std::string_view utf8) {
+  return Convert("KOI8-R", "UTF-8", utf8);
+}
+
+TEST(Terminal, Koi8Terminal) {
+  TempDir locales;
+  const std::string build = "localedef -i ru_RU -f KOI8-R " +
+                            (locales.path / "ru_RU.KOI8-R").string() + " >/dev/null 2>&1";
+  if (std::system(build.c_str()) != 0)
+    GTEST_SKIP() << "no KOI8-R locale could be built (the locales package brings ru_RU)";
+  TerminalSession session(
+      {.locale = "ru_RU.KOI8-R", .localePath = locales.path.string(), .ignoreHangup = false});
+  EXPECT_EQ(session.Until(Koi8(kMenu)), Koi8(transcript::kBanner + kClear + kMenu));
+  session.Type("1\n");
+  session.Until(Koi8(" Введите сумму по договору: "));
+  session.Type(Koi8("1 " + k49Letters + " работа заказчик Пётр\n"));
+  session.Until(Koi8(kMenu));
+  session.Type("4\n");
+  EXPECT_EQ(session.Until(Koi8(transcript::kPause)),
+            Koi8("4\n" + kClear + "Список всех работ:\n\n 1. 1 Пётр " + k49Letters +
+                 "  работа заказчик\n" + transcript::kPause));
+  session.Type(Koi8("ж"));
+  EXPECT_EQ(session.Until(Koi8(kMenu)), Koi8(kMenu));
+}
+
+// --- the CP866 table ---------------------------------------------------------------------------
+
+TEST(Cp866Table, AgreesWithIconv) {
+  iconv_t toUnicode = iconv_open("UTF-32LE", "CP866");
+  ASSERT_NE(toUnicode, reinterpret_cast<iconv_t>(-1));
+  for (int byte = 0; byte < 256; ++byte) {
+    char in[] = {static_cast<char>(byte)};
+    unsigned char out[4]{};
+    char* inPtr = in;
+    char* outPtr = reinterpret_cast<char*>(out);
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    ASSERT_NE(iconv(toUnicode, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
+    char32_t codePoint = out[0] | out[1] << 8 | out[2] << 16 | char32_t{out[3]} << 24;
+    EXPECT_EQ(Cp866ToUnicode(static_cast<unsigned char>(byte)), codePoint) << "byte " << byte;
+    EXPECT_EQ(UnicodeToCp866(codePoint), byte);
+  }
+  iconv_close(toUnicode);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: terminal_tests PROGRAM\n");
+    return 2;
+  }
+  static const std::string absolute = fs::absolute(argv[1]).string();  // the program runs elsewhere
+  program = absolute.c_str();
   return RUN_ALL_TESTS();
 }
