@@ -46,30 +46,55 @@ trap 'rm -rf "$work" "$memory"' EXIT
 cd "$work"
 
 "$make_session" 20 "$memory/session.lst" >session.txt
+"$make_session" 20 "" >dialogue.txt
 "$make_session" 20 "$work/session.lst" >session-on-disk.txt
 "$make_session" 1 "$memory/session.lst" >short-session.txt
+"$make_session" 40 "$memory/session.lst" >long-session.txt
 printf '0\n' >zero.txt
 "$workreg" <session.txt >transcript.txt
+"$workreg" <dialogue.txt >dialogue-transcript.txt
 
-# Median times in seconds of the commands given, in their order.
+# Median times in seconds of the commands given, one line per turn, one column per command.
+# The machine's load drifts: the commands take turns, so that each turn weighs them alike.
+turns() {
+  local turns=$1
+  shift
+  for ((turn = 0; turn < turns; turn++)); do
+    hyperfine --style none --warmup 3 --runs 30 --export-csv turn.csv "$@" >/dev/null \
+      2>hyperfine.log || { cat hyperfine.log >&2; exit 1; }
+    tail -n +2 turn.csv | cut -d, -f4 | paste -sd' '
+  done
+}
+
+# Of the turns on standard input: the median time of each command, then the median of the
+# turns' ratios of the first to the second.
 medians() {
-  hyperfine --style none --warmup 5 --runs 100 --export-csv times.csv "$@" >/dev/null
-  tail -n +2 times.csv | cut -d, -f4
+  awk '{ print $0, $1 / $2 }' >turns.txt
+  local column
+  for column in 1 2 3; do
+    sort -g -k "$column,$column" turns.txt |
+      awk -v c="$column" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'
+  done | paste -sd' '
 }
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "ok" : "MISSED") }'; }
 
 echo "workreg measured on $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
 
-mapfile -t t < <(medians "$workreg <session.txt >out.txt" "cat transcript.txt >copy.txt" \
-  "$workreg <session-on-disk.txt >out.txt")
-r=$(ratio "${t[0]}" "${t[1]}")
-printf 'session  %s against cat %s (transcript %s bytes): ratio %s, target 2: %s\n' \
-  "$(ms "${t[0]}")" "$(ms "${t[1]}")" "$(stat -c %s transcript.txt)" "$r" "$(verdict "$r" 2)"
-printf '         with its list file on the disk: %s, ratio %s\n' \
-  "$(ms "${t[2]}")" "$(ratio "${t[2]}" "${t[1]}")"
+read -r session cat ratio < <(turns 5 "$workreg <session.txt >out.txt" \
+  "cat transcript.txt >copy.txt" | medians)
+printf 'session  %s against cat %s (transcript %s bytes): ratio %.2f, target 2: %s\n' \
+  "$(ms "$session")" "$(ms "$cat")" "$(stat -c %s transcript.txt)" "$ratio" \
+  "$(verdict "$ratio" 2)"
+read -r session cat ratio < <(turns 5 "$workreg <dialogue.txt >out.txt" \
+  "cat dialogue-transcript.txt >copy.txt" | medians)
+printf '         without the file commands: %s against cat %s: ratio %.2f\n' \
+  "$(ms "$session")" "$(ms "$cat")" "$ratio"
+read -r session cat ratio < <(turns 1 "$workreg <session-on-disk.txt >out.txt" \
+  "cat transcript.txt >copy.txt" | medians)
+printf '         with its list file on %s, each save waiting for the disk: %s, ratio %.2f\n' \
+  "$(stat -f -c %T "$work")" "$(ms "$session")" "$ratio"
 
 "$make_session" 20 "$memory/session.lst" | strace -o calls.txt -e trace=read,write "$workreg" \
   >/dev/null
@@ -81,22 +106,22 @@ awk -v buffer=32768 '
     printf " of which %d below %d bytes: %s\n", small, buffer, (small <= reads + 1 ? "ok" : "MISSED")
   }' calls.txt
 
-mapfile -t t < <(medians "$workreg <zero.txt >/dev/null" "$minimal <zero.txt >/dev/null")
-r=$(ratio "${t[0]}" "${t[1]}")
-printf 'start    %s against %s: ratio %s, target 1.5: %s\n' "$(ms "${t[0]}")" "$(ms "${t[1]}")" \
-  "$r" "$(verdict "$r" 1.5)"
+read -r start floor ratio < <(turns 5 "$workreg <zero.txt >/dev/null" \
+  "$minimal <zero.txt >/dev/null" | medians)
+printf 'start    %s against %s: ratio %.2f, target 1.5: %s\n' "$(ms "$start")" "$(ms "$floor")" \
+  "$ratio" "$(verdict "$ratio" 1.5)"
 
 peak() { /usr/bin/time -f %M -o peak.txt "$@" >/dev/null && cat peak.txt; }
 session_peak=$(peak "$workreg" <session.txt)
-zero_peak=$(peak "$workreg" <zero.txt)
+long_peak=$(peak "$workreg" <long-session.txt)
 minimal_peak=$(peak "$minimal")
+printf 'memory   peak %d KB in 20 rounds, %d KB in 40, the minimal program %d KB: ratio %.2f, growth %s\n' \
+  "$session_peak" "$long_peak" "$minimal_peak" "$(awk -v a="$session_peak" -v b="$minimal_peak" \
+  'BEGIN { print a / b }')" "$( ((long_peak <= session_peak + 8)) && echo "none: ok" || echo MISSED)"
 heap() {
   valgrind "$workreg" <"$1" 2>&1 >/dev/null | sed -n 's/.*total heap usage: \(.*\) allocated/\1/p'
 }
 short_heap=$(heap short-session.txt)
-long_heap=$(heap session.txt)
-r=$(ratio "$session_peak" "$minimal_peak")
-printf 'memory   peak %d KB for the session, %d KB for "0", %d KB for the minimal program: ratio %s\n' \
-  "$session_peak" "$zero_peak" "$minimal_peak" "$r"
-printf '         heap: %s in 1 round, %s in 20 rounds: %s\n' "$short_heap" "$long_heap" \
-  "$([[ $short_heap == "$long_heap" ]] && echo ok || echo MISSED)"
+long_heap=$(heap long-session.txt)
+printf '         heap: %s in 1 round, %s in 40 rounds: %s\n' "$short_heap" "$long_heap" \
+  "$([[ $short_heap == "$long_heap" ]] && echo "the same: ok" || echo MISSED)"
