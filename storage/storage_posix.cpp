@@ -3,20 +3,20 @@
 // so a failure at any point leaves the earlier file as it was.
 //
 // Relies on:
-//   readlink                   a symbolic link is followed by hand, so that the file it names is
-//                              the one replaced and the link itself stays
+//   readlink                      a symbolic link is followed by hand, so that the file it names
+//                                 is the one replaced and the link itself stays
 //   openat O_WRONLY, no O_CREAT   the target tried as "wb" would: a folder or a file we may not
-//                              write is an open error before anything is created
-//   openat O_CREAT|O_EXCL      the temporary file, in the target's folder (rename works only
-//                              within one file system)
-//   fchmod                     an existing target's permission bits carried over
-//   write, fsync, close        each checked; then renameat over the target and fsync on the
-//                              folder, so the new name itself survives a power cut
-//   sigaction, sigprocmask     SIGINT, SIGTERM, SIGHUP during a save remove the temporary file
-//                              (unlinkat, async-signal-safe) and re-raise with the default
-//                              action; SIGXFSZ and SIGPIPE ignored, so that an over-size file or
-//                              a reader gone from a FIFO is a write error, not the end of the
-//                              program and the register with it
+//                                 write is an open error before anything is created
+//   openat O_CREAT | O_EXCL       the temporary file, in the target's folder (a rename works only
+//                                 within one file system)
+//   fchmod                        an existing target's permission bits carried over
+//   write, fsync, close           each checked; then renameat over the target and fsync on the
+//                                 folder, so that the new name itself survives a power cut
+//   sigaction, sigprocmask        SIGINT, SIGTERM, SIGHUP during a save remove the temporary
+//                                 file (unlinkat, async-signal-safe) and re-raise with the
+//                                 default action; SIGXFSZ and SIGPIPE are ignored, so that an
+//                                 over-size file or a FIFO whose reader left is a write error,
+//                                 not the end of the program and of the register with it
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
