@@ -13,12 +13,12 @@ constexpr std::size_t kMaxFileBytes = kCapacity * sizeof(TJes);
 // A load lands here first, so that a failed one leaves the table as it was.
 char scratch[kMaxFileBytes];
 
-// False when no usable name came: the input ended, or the name was too long to hold whole
-// (a shortened name would open some other file).
+// False when no usable name came: the input ended, or the name was too long to hold whole, or
+// it holds a zero byte (a shortened name would open some other file).
 bool AskFileName(char (&FName)[100]) {
   Write(u8" Введите имя файла: "_cp866);
   std::size_t length = ReadWord(FName);
-  return length > 0 && length < sizeof FName;
+  return length > 0 && length < sizeof FName && std::strlen(FName) == length;
 }
 
 void Report(FileResult result, std::string_view done) {

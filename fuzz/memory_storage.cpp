@@ -1,0 +1,88 @@
+#include "fuzz/memory_storage.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "fuzz/require.hpp"
+#include "records/records.hpp"
+#include "storage/storage.hpp"
+
+namespace {
+
+struct File {
+  std::string name;
+  std::string bytes;
+  memory_storage::Fault fault = memory_storage::Fault::None;
+};
+
+// Saving under a new name once every place is taken fails as a folder without room would.
+std::array<File, 8> files;
+std::size_t fileCount = 0;
+
+// A name is one word the operator typed: never empty, never cut, never holding white space.
+void RequireTypedName(const char* name) {
+  const void* end = std::memchr(name, '\0', 100);
+  Require(end != nullptr, "a file name ends within its 100-byte buffer");
+  std::string_view word(name, static_cast<std::size_t>(static_cast<const char*>(end) - name));
+  Require(!word.empty(), "a file name is not empty");
+  Require(word.find_first_of(" \t\n\v\f\r") == std::string_view::npos, "a file name is one word");
+}
+
+File* Find(std::string_view name) {
+  auto end = files.begin() + static_cast<std::ptrdiff_t>(fileCount);
+  auto file = std::find_if(files.begin(), end, [&](const File& f) { return f.name == name; });
+  return file == end ? nullptr : &*file;
+}
+
+}  // namespace
+
+namespace memory_storage {
+
+void Reset() {
+  fileCount = 0;
+}
+
+void PlaceFile(std::string_view name, std::string_view bytes, Fault fault) {
+  Require(fileCount < files.size(), "the harness places no more files than it holds");
+  files[fileCount++] = {std::string(name), std::string(bytes), fault};
+}
+
+const std::string* Content(std::string_view name) {
+  const File* file = Find(name);
+  return file ? &file->bytes : nullptr;
+}
+
+}  // namespace memory_storage
+
+namespace storage_platform {
+
+FileResult WriteListFile(const char* name, const char* bytes, std::size_t size) {
+  RequireTypedName(name);
+  Require(size == static_cast<std::size_t>(n) * sizeof(TJes) && n >= 0 && n <= kCapacity,
+          "a save writes records 1 to n, at most 99 of them");
+  Require(bytes == reinterpret_cast<const char*>(&T[1]), "a save starts at slot 1");
+  File* file = Find(name);
+  if (!file) {
+    if (fileCount == files.size()) return FileResult::OpenFailed;
+    file = &files[fileCount++];
+    *file = {name, {}, memory_storage::Fault::None};
+  }
+  if (file->fault == memory_storage::Fault::Write) return FileResult::WriteFailed;
+  file->bytes.assign(bytes, size);
+  return FileResult::Done;
+}
+
+FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
+  RequireTypedName(name);
+  const File* file = Find(name);
+  if (!file) return FileResult::OpenFailed;
+  size = std::min(capacity, file->bytes.size());
+  std::memcpy(bytes, file->bytes.data(), size);
+  if (file->fault != memory_storage::Fault::Read) return FileResult::Done;
+  // Half the file arrived before the error: none of it may reach the table.
+  size /= 2;
+  return FileResult::ReadFailed;
+}
+
+}  // namespace storage_platform
