@@ -59,10 +59,11 @@ package_check_deb() {
     package_fail "$deb is not workreg $package_version" || return
   [[ $(dpkg-parsechangelog -l doc/changelog -S Version) == "$package_version" ]] ||
     package_fail "doc/changelog has no entry for $package_version" || return
+  # Found by dpkg-shlibdeps: the C library, and the C++ runtime unless it is linked in.
   local depends
-  depends=$(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/, */\n/g' | sort | tr '\n' ' ')
-  [[ $depends == "libc6 libgcc-s1 libstdc++6 " ]] ||
-    package_fail "unexpected dependencies: $depends" || return
+  depends=$(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/, */\n/g')
+  grep -qx libc6 <<<"$depends" && ! grep -vxE 'libc6|libgcc-s1|libstdc\+\+6' <<<"$depends" ||
+    package_fail "unexpected dependencies: $(dpkg-deb -f "$deb" Depends)" || return
 
   rm -rf "$root"
   dpkg-deb -x "$deb" "$root"
