@@ -198,7 +198,8 @@ void Handle(int number, void (*handler)(int)) {
   sigaction(number, &action, nullptr);
 }
 
-// Signal handlers: only async-signal-safe calls from here on.
+// The two handlers, and RestoreModes, EnterKeyMode and Handle that they call, must stay
+// async-signal-safe: plain system calls on state that is set before the handlers are.
 
 void OnEndingSignal(int number) {
   RestoreModes();

@@ -5,7 +5,6 @@
 // Deadlines only keep a broken program from hanging the test; no case depends on speed.
 //
 // Usage: terminal_tests PROGRAM
-#include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
@@ -131,7 +130,7 @@ class TerminalSession {
   }
 
   ~TerminalSession() {
-    if (running_ && job_ > 0) kill(job_, SIGKILL);
+    if (running_) kill(job_ > 0 ? job_ : shell_, SIGKILL);
     int status;
     waitpid(shell_, &status, 0);
     close(report_);
@@ -264,12 +263,16 @@ void StartAndPause(TerminalSession& session) {
 }
 
 TEST(Terminal, MenuIsShownInUtf8AfterTheClear) {
-  TerminalSession session;
-  EXPECT_EQ(session.Until(kMenu), transcript::kBanner + kClear + kMenu);
-  EXPECT_TRUE(session.ModesAsFound());
-  session.Type("0\n");
-  EXPECT_EQ(session.Until("0\n"), "0\n");
-  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kExited, 0}));
+  // The C/POSIX locale, or one the system lacks, is taken as UTF-8 too.
+  for (const char* locale : {"C.UTF-8", "C", "POSIX", "xx_XX.NOSUCH"}) {
+    SCOPED_TRACE(locale);
+    TerminalSession session({.locale = locale, .localePath = "", .ignoreHangup = false});
+    EXPECT_EQ(session.Until(kMenu), transcript::kBanner + kClear + kMenu);
+    EXPECT_TRUE(session.ModesAsFound());
+    session.Type("0\n");
+    EXPECT_EQ(session.Until("0\n"), "0\n");
+    EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kExited, 0}));
+  }
 }
 
 TEST(Terminal, PauseTakesOneKeyWithoutEnterOrEcho) {
@@ -441,13 +444,13 @@ TEST(Terminal, ControlBytesFromAFileAreShownVisibly) {
             "4\n" + kClear + "Список всех работ:\n\n 1. 1 Пётр ^[[2J^Gx   \n" + transcript::kPause);
 }
 
-// --- a terminal that is not UTF-8 --------------------------------------------------------------
+// --- a terminal that is not UTF-8 ---------------------------------------------------------
 
-std::string Convert(const char* to, const char* from, std::string_view text) {
-  iconv_t converter = iconv_open(to, from);
-  std::string out(text.size() * 4, '\0');
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
+std::string Koi8(std::string_view utf8) {
+  iconv_t converter = iconv_open("KOI8-R", "UTF-8");
+  std::string out(utf8.size(), '\0');  // never longer than the UTF-8
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size();
   char* outPtr = out.data();
   std::size_t outLeft = out.size();
   iconv(converter, &in, &inLeft, &outPtr, &outLeft);
@@ -456,11 +459,7 @@ std::string Convert(const char* to, const char* from, std::string_view text) {
   return out;
 }
 
-std::string Koi8(std::string_view utf8) {
-  return Convert("KOI8-R", "UTF-8", utf8);
-}
-
-TEST(Terminal, Koi8Terminal) {
+TEST(Terminal, Koi8TerminalIsConvertedBothWays) {
   TempDir locales;
   const std::string build = "localedef -i ru_RU -f KOI8-R " +
                             (locales.path / "ru_RU.KOI8-R").string() + " >/dev/null 2>&1";
