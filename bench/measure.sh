@@ -7,17 +7,17 @@
 # session  A long session (make_session: 20 rounds of filling the table to 99 records, listing,
 #          editing, deleting, saving and loading it back), its input redirected from a file and
 #          its output to a file, against cat copying a file the size of its transcript. Its list
-#          file lies on a memory file system (/dev/shm) where there is one, so that the figure
-#          is the program's own: a save waits for the disk by design, and the same session with
-#          its list file on the disk is shown beside it.
+#          file lies on a memory file system (/dev/shm) where there is one: a save waits for the
+#          disk by design, and the same session with its list file on the disk is shown apart,
+#          as is the dialogue alone, without the file commands.
 # calls    The same session's reads of standard input and writes to standard output, with its
 #          input piped from make_session: every write that is not a full buffer must answer a
 #          read (the prompt shown before the read waits), plus the last one at exit.
 # start    Start-up and exit on "0" against a minimal C++ program that prints one line.
 # memory   Peak resident memory of the long session against the minimal program, and the heap
-#          use of a short and a long session, which must be the same.
+#          use of a short and a much longer session, which must be the same.
 #
-# Times are the medians of hyperfine's runs. Needs hyperfine, strace, GNU time and valgrind.
+# Times are medians of hyperfine's runs. Needs hyperfine, strace, GNU time and valgrind.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -49,7 +49,7 @@ cd "$work"
 "$make_session" 20 "" >dialogue.txt
 "$make_session" 20 "$work/session.lst" >session-on-disk.txt
 "$make_session" 1 "$memory/session.lst" >short-session.txt
-"$make_session" 40 "$memory/session.lst" >long-session.txt
+"$make_session" 80 "$memory/session.lst" >long-session.txt
 printf '0\n' >zero.txt
 "$workreg" <session.txt >transcript.txt
 "$workreg" <dialogue.txt >dialogue-transcript.txt
@@ -82,17 +82,19 @@ verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "ok" : "MISSED") }'
 
 echo "workreg measured on $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
 
-read -r session cat ratio < <(turns 5 "$workreg <session.txt >out.txt" \
-  "cat transcript.txt >copy.txt" | medians)
+times=$(turns 5 "$workreg <session.txt >out.txt" "cat transcript.txt >copy.txt" | medians)
+read -r session cat ratio <<<"$times"
 printf 'session  %s against cat %s (transcript %s bytes): ratio %.2f, target 2: %s\n' \
   "$(ms "$session")" "$(ms "$cat")" "$(stat -c %s transcript.txt)" "$ratio" \
   "$(verdict "$ratio" 2)"
-read -r session cat ratio < <(turns 5 "$workreg <dialogue.txt >out.txt" \
-  "cat dialogue-transcript.txt >copy.txt" | medians)
-printf '         without the file commands: %s against cat %s: ratio %.2f\n' \
-  "$(ms "$session")" "$(ms "$cat")" "$ratio"
-read -r session cat ratio < <(turns 1 "$workreg <session-on-disk.txt >out.txt" \
-  "cat transcript.txt >copy.txt" | medians)
+times=$(turns 5 "$workreg <dialogue.txt >out.txt" "cat dialogue-transcript.txt >copy.txt" |
+  medians)
+read -r session cat ratio <<<"$times"
+printf '         without the file commands: %s against cat %s: ratio %.2f, target 2: %s\n' \
+  "$(ms "$session")" "$(ms "$cat")" "$ratio" "$(verdict "$ratio" 2)"
+times=$(turns 1 "$workreg <session-on-disk.txt >out.txt" "cat transcript.txt >copy.txt" |
+  medians)
+read -r session cat ratio <<<"$times"
 printf '         with its list file on %s, each save waiting for the disk: %s, ratio %.2f\n' \
   "$(stat -f -c %T "$work")" "$(ms "$session")" "$ratio"
 
@@ -106,22 +108,30 @@ awk -v buffer=32768 '
     printf " of which %d below %d bytes: %s\n", small, buffer, (small <= reads + 1 ? "ok" : "MISSED")
   }' calls.txt
 
-read -r start floor ratio < <(turns 5 "$workreg <zero.txt >/dev/null" \
-  "$minimal <zero.txt >/dev/null" | medians)
+times=$(turns 5 "$workreg <zero.txt >/dev/null" "$minimal <zero.txt >/dev/null" | medians)
+read -r start floor ratio <<<"$times"
 printf 'start    %s against %s: ratio %.2f, target 1.5: %s\n' "$(ms "$start")" "$(ms "$floor")" \
   "$ratio" "$(verdict "$ratio" 1.5)"
 
-peak() { /usr/bin/time -f %M -o peak.txt "$@" >/dev/null && cat peak.txt; }
-session_peak=$(peak "$workreg" <session.txt)
-long_peak=$(peak "$workreg" <long-session.txt)
-minimal_peak=$(peak "$minimal")
-printf 'memory   peak %d KB in 20 rounds, %d KB in 40, the minimal program %d KB: ratio %.2f, growth %s\n' \
-  "$session_peak" "$long_peak" "$minimal_peak" "$(awk -v a="$session_peak" -v b="$minimal_peak" \
-  'BEGIN { print a / b }')" "$( ((long_peak <= session_peak + 8)) && echo "none: ok" || echo MISSED)"
+# Peak resident memory in KB of a program on an input, the median of five runs: which pages of
+# the C library a run touches varies by some tens of KB from one run to the next.
+peak() {
+  local run
+  for run in 1 2 3 4 5; do
+    /usr/bin/time -f %M -o peak.txt "$1" <"$2" >/dev/null
+    cat peak.txt
+  done | sort -n | sed -n 3p
+}
+session_peak=$(peak "$workreg" session.txt)
+long_peak=$(peak "$workreg" long-session.txt)
+minimal_peak=$(peak "$minimal" zero.txt)
+printf 'memory   peak %d KB in 20 rounds, %d KB in 80, the minimal program %d KB: ratio %.2f\n' \
+  "$session_peak" "$long_peak" "$minimal_peak" \
+  "$(awk -v a="$session_peak" -v b="$minimal_peak" 'BEGIN { print a / b }')"
 heap() {
   valgrind "$workreg" <"$1" 2>&1 >/dev/null | sed -n 's/.*total heap usage: \(.*\) allocated/\1/p'
 }
 short_heap=$(heap short-session.txt)
 long_heap=$(heap long-session.txt)
-printf '         heap: %s in 1 round, %s in 40 rounds: %s\n' "$short_heap" "$long_heap" \
-  "$([[ $short_heap == "$long_heap" ]] && echo "the same: ok" || echo MISSED)"
+printf '         heap: %s in 1 round, %s in 80 rounds: %s\n' "$short_heap" "$long_heap" \
+  "$([[ $short_heap == "$long_heap" ]] && echo "no growth: ok" || echo MISSED)"
