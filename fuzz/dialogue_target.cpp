@@ -48,15 +48,17 @@ void PlaceFiles() {
   memory_storage::PlaceFile("full", small, memory_storage::Fault::Write);
 }
 
-// The input arrives a line at a time, as from a terminal.
-std::vector<std::string> Lines(std::string_view input) {
-  std::vector<std::string> lines;
+// The input arrives a line at a time, as from a terminal, and a long line in pieces, as a pipe
+// may hand it over, so that words and numbers also run across two reads.
+std::vector<std::string> Chunks(std::string_view input) {
+  constexpr std::size_t kLongest = 16;
+  std::vector<std::string> chunks;
   while (!input.empty()) {
-    std::size_t end = std::min(input.find('\n'), input.size() - 1) + 1;
-    lines.emplace_back(input.substr(0, end));
+    std::size_t end = std::min(std::min(input.find('\n'), input.size() - 1) + 1, kLongest);
+    chunks.emplace_back(input.substr(0, end));
     input.remove_prefix(end);
   }
-  return lines;
+  return chunks;
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory_console::Reset();
   memory_storage::Reset();
   PlaceFiles();
-  memory_console::SetInput(Lines({reinterpret_cast<const char*>(data), size}));
+  memory_console::SetInput(Chunks({reinterpret_cast<const char*>(data), size}));
 
   Require(RunProgram() == 0, "the program ends with status 0");
   Require(n >= 0 && n <= kCapacity, "0 <= n <= 99");

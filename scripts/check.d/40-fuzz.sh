@@ -25,6 +25,6 @@ check_run() {
       return 1
     fi
     rm -rf "$scratch"
-    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log"
+    grep -E '^(Done|stat::)' "$log"
   done
 }
