@@ -91,23 +91,19 @@ Outcome RunProgram(const std::string& utf8Input) {
 using transcript::kAdd;
 using transcript::kDeletePrompt;
 using transcript::kEditScreen;
+using transcript::kEmptyList;
 using transcript::kListHeading;
 using transcript::kMenu;
 using transcript::kPause;
 using transcript::kStart;
 
 TEST(PipedSession, Transcripts) {
-  const std::string emptyList = kListHeading + " Записей нет!" + kPause;
-  const struct {
-    const char* name;
-    const char* input;
-    std::string output;
-  } cases[] = {
+  const transcript::SessionCase cases[] = {
       {"banner and menu, then 0", "0\n", kStart},
       {"x redraws the menu", "x\n0\n", kStart + kMenu},
-      {"choice after blanks", "   4\n0\n", kStart + emptyList + kMenu},
+      {"choice after blanks", "   4\n0\n", kStart + kEmptyList + kMenu},
       {"end of input", "", kStart},
-      {"end of input after a listing", "4\n", kStart + emptyList + kMenu},
+      {"end of input after a listing", "4\n", kStart + kEmptyList + kMenu},
       {"add, list, edit with a non-number, delete",
        "1\n500 Кирпич Кладка ООО Иванов\n12 м в з о\n4\n2\nx y\n3\n1 4\n0\n",
        kStart + kAdd + kMenu + kAdd + kMenu + kListHeading +

@@ -7,8 +7,7 @@
 
 #include "app/app.hpp"
 #include "records/records.hpp"
-#include "tests/support/memory_console.hpp"
-#include "tests/support/transcript.hpp"
+#include "tests/support/session_cases.hpp"
 
 namespace {
 
@@ -68,19 +67,6 @@ std::string ListOf(std::initializer_list<int> records) {
 
 std::string Field(const char* bytes, std::size_t width) {
   return std::string(bytes, width);
-}
-
-struct SessionCase {
-  const char* name;
-  std::string input;
-  std::string output;
-};
-
-void ExpectSessions(std::initializer_list<SessionCase> cases) {
-  for (const SessionCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(RunSession(c.input), c.output);
-  }
 }
 
 TEST(AddRecord, Sessions) {

@@ -42,5 +42,13 @@ inline const std::string kEditScreen =
 inline const std::string kDeleteHeading = kClear + "Удаление записи о работах.\n\n";
 inline const std::string kDeletePrompt = kDeleteHeading + " Введите номер записи для удаления: ";
 inline const std::string kListHeading = kClear + "Список всех работ:\n\n";
+inline const std::string kEmptyList = kListHeading + " Записей нет!" + kPause;
+
+// A scripted session: what is typed and, as UTF-8, the whole output expected.
+struct SessionCase {
+  const char* name;
+  std::string input;
+  std::string output;
+};
 
 }  // namespace transcript
