@@ -341,8 +341,15 @@ void ClearScreen() {
 }
 
 void WaitForKey() {
+  // No controlling terminal (cron, setsid): nobody to wait for, now or later, since the program
+  // opens every terminal with O_NOCTTY and so never gains one.
+  static bool noControllingTerminal = false;
+  if (noControllingTerminal) return;
   keyTerminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (keyTerminal < 0) return;  // no controlling terminal (cron, setsid): nobody to wait for
+  if (keyTerminal < 0) {
+    noControllingTerminal = errno == ENXIO;
+    return;
+  }
   if (tcgetattr(keyTerminal, &savedModes) == 0) {
     KeyMode mode;
     // Only now the line shows: a key pressed the moment it appears is neither echoed nor
