@@ -1,4 +1,6 @@
 #include "app/app.hpp"
 
 // Command-line arguments are ignored: the program is driven from its menu alone.
-int main() { return RunProgram(); }
+int main() {
+  return RunProgram();
+}

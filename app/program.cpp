@@ -29,13 +29,15 @@ void WriteBanner() {
   Write(u8"Авторы: разработчики программы workreg\n"_cp866);
   Write(u8"Сопровождение: команда проекта workreg\n"_cp866);
   Write(u8"Задача #4\n\n"_cp866);
-  Write(u8"    Разработать подсистему регистрации и учета перевозок транспортной компанией.\n\n"_cp866);
+  Write(
+      u8"    Разработать подсистему регистрации и учета перевозок транспортной компанией.\n\n"_cp866);
   Write("---------------------------------------\n\n");
 }
 
 void WriteMenu() {
   Write(u8" --- МЕНЮ ---\n\n"_cp866);
-  for (unsigned k = 1; k < kChoices; ++k) Write(kMenu[k].line);
+  for (unsigned k = 1; k < kChoices; ++k)
+    Write(kMenu[k].line);
   Write(kMenu[0].line);
   Write("  ");
 }

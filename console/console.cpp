@@ -21,7 +21,9 @@ bool IsSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsDigit(int c) {
+  return c >= '0' && c <= '9';
+}
 
 // The next input byte without taking it, or EOF. Waiting for input is the moment the operator
 // must see everything written so far.
@@ -42,14 +44,19 @@ int Peek() {
 // Skips white space; false, with the input failed, when no character is left to read.
 bool BeginRead() {
   if (inputFailed) return false;
-  while (Peek() != EOF && IsSpace(Peek())) ++inPos;
+  while (Peek() != EOF && IsSpace(Peek()))
+    ++inPos;
   inputFailed = Peek() == EOF;
   return !inputFailed;
 }
 
-char CaretForm(unsigned char control) { return static_cast<char>(control ^ 0x40); }
+char CaretForm(unsigned char control) {
+  return static_cast<char>(control ^ 0x40);
+}
 
-bool NeedsCaret(unsigned char byte) { return (byte < 0x20 && byte != '\n') || byte == 0x7F; }
+bool NeedsCaret(unsigned char byte) {
+  return (byte < 0x20 && byte != '\n') || byte == 0x7F;
+}
 
 }  // namespace
 

@@ -11,6 +11,8 @@
 // CP866
 
 // Unicode code points of the CP866 bytes 0x80 to 0xFF; the lower half is ASCII.
+// Sixteen to a row, as code page tables are laid out.
+// clang-format off
 inline constexpr char16_t kCp866UpperHalf[128] = {
     u'А', u'Б', u'В', u'Г', u'Д', u'Е', u'Ж', u'З', u'И', u'Й', u'К', u'Л', u'М', u'Н', u'О', u'П',
     u'Р', u'С', u'Т', u'У', u'Ф', u'Х', u'Ц', u'Ч', u'Ш', u'Щ', u'Ъ', u'Ы', u'Ь', u'Э', u'Ю', u'Я',
@@ -21,6 +23,7 @@ inline constexpr char16_t kCp866UpperHalf[128] = {
     u'р', u'с', u'т', u'у', u'ф', u'х', u'ц', u'ч', u'ш', u'щ', u'ъ', u'ы', u'ь', u'э', u'ю', u'я',
     u'Ё', u'ё', u'Є', u'є', u'Ї', u'ї', u'Ў', u'ў', u'°', u'∙', u'·', u'√', u'№', u'¤', u'■', u'\u00A0',
 };
+// clang-format on
 
 constexpr char32_t Cp866ToUnicode(unsigned char byte) {
   return byte < 0x80 ? char32_t{byte} : char32_t{kCp866UpperHalf[byte - 0x80]};
@@ -40,16 +43,20 @@ template <std::size_t N>
 struct Utf8 {
   char8_t bytes[N]{};
   consteval Utf8(const char8_t (&text)[N]) {
-    for (std::size_t i = 0; i < N; ++i) bytes[i] = text[i];
+    for (std::size_t i = 0; i < N; ++i)
+      bytes[i] = text[i];
   }
 };
 
-constexpr bool IsContinuation(char8_t byte) { return (byte & 0xC0) == 0x80; }
+constexpr bool IsContinuation(char8_t byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 template <std::size_t N>
 consteval std::size_t CodePointCount(const Utf8<N>& text) {
   std::size_t count = 0;
-  for (char8_t byte : text.bytes) count += IsContinuation(byte) ? 0 : 1;
+  for (char8_t byte : text.bytes)
+    count += IsContinuation(byte) ? 0 : 1;
   return count;
 }
 
@@ -62,7 +69,8 @@ consteval auto Encode() {
     char32_t codePoint = Text.bytes[i++];
     int continuations = codePoint >= 0xF0 ? 3 : codePoint >= 0xE0 ? 2 : codePoint >= 0xC0 ? 1 : 0;
     if (continuations) codePoint &= 0x3F >> continuations;
-    for (; continuations > 0; --continuations) codePoint = codePoint << 6 | (Text.bytes[i++] & 0x3F);
+    for (; continuations > 0; --continuations)
+      codePoint = codePoint << 6 | (Text.bytes[i++] & 0x3F);
     int byte = UnicodeToCp866(codePoint);
     if (byte < 0) throw "character outside CP866";
     out[size++] = static_cast<char>(byte);

@@ -23,10 +23,18 @@ bool AskFileName(char (&FName)[100]) {
 
 void Report(FileResult result, std::string_view done) {
   switch (result) {
-    case FileResult::Done: Write(done); break;
-    case FileResult::OpenFailed: Write(u8"\nОшибка открытия файла!"_cp866); break;
-    case FileResult::WriteFailed: Write(u8"\nОшибка записи в файл!"_cp866); break;
-    case FileResult::ReadFailed: Write(u8"\nОшибка чтения файла!"_cp866); break;
+    case FileResult::Done:
+      Write(done);
+      break;
+    case FileResult::OpenFailed:
+      Write(u8"\nОшибка открытия файла!"_cp866);
+      break;
+    case FileResult::WriteFailed:
+      Write(u8"\nОшибка записи в файл!"_cp866);
+      break;
+    case FileResult::ReadFailed:
+      Write(u8"\nОшибка чтения файла!"_cp866);
+      break;
   }
   Pause();
 }

@@ -35,7 +35,12 @@ TEST(ReadWord, TakesOneWordAndLeavesTheRest) {
       {"empty lines first", "\n\n  word\nnext", "word", 4, "next"},
       {"all six white-space bytes", " \t\n\v\f\rx y", "x", 1, "y"},
       {"bytes 0x80 to 0xFF are letters", "\x85\xA0\xFF z", "\x85\xA0\xFF", 3, "z"},
-      {"control bytes that are not white space", "a\x1c\x1f" "b c", "a\x1c\x1f" "b", 4, "c"},
+      {"control bytes that are not white space",
+       "a\x1c\x1f"
+       "b c",
+       "a\x1c\x1f"
+       "b",
+       4, "c"},
       {"word up to the end of input", "last", "last", 4, "<failed>"},
       {"end of input before a word", " \n\t", "<untouched>", 0, "<failed>"},
       {"no input at all", "", "<untouched>", 0, "<failed>"},
@@ -99,10 +104,8 @@ TEST(ReadChar, TakesOneCharacterAfterWhiteSpace) {
     char value;
     const char* next;
   } cases[] = {
-      {"   4\n", true, '4', "<failed>"},
-      {"12\n", true, '1', "2"},
-      {"\n\nx y", true, 'x', "y"},
-      {"", false, '?', "<failed>"},
+      {"   4\n", true, '4', "<failed>"}, {"12\n", true, '1', "2"},
+      {"\n\nx y", true, 'x', "y"},       {"", false, '?', "<failed>"},
       {"  \n", false, '?', "<failed>"},
   };
   for (const auto& c : cases) {
@@ -120,9 +123,7 @@ TEST(RecoverInput, DropsTheRestOfTheLineAfterANonNumber) {
     const char* input;
     const char* next;  // the read after the failed number and the recovery
   } cases[] = {
-      {"abc def\nnext", "next"},
-      {"-\n7", "7"},
-      {"99999999999 x\nnext", "next"},
+      {"abc def\nnext", "next"}, {"-\n7", "7"}, {"99999999999 x\nnext", "next"},
       {"abc", "<failed>"},  // the end of input stays final
       {"", "<failed>"},
   };
@@ -183,7 +184,9 @@ TEST(Cp866, EveryByteRoundTripsThroughUnicode) {
 TEST(Cp866, LiteralsBecomeCp866BytesAtCompileTime) {
   constexpr std::string_view text = u8"Ёж №1\n"_cp866;
   static_assert(text.size() == 6);
-  EXPECT_EQ(text, "\xF0\xA6 \xFC" "1\n");
+  EXPECT_EQ(text,
+            "\xF0\xA6 \xFC"
+            "1\n");
 }
 
 }  // namespace

@@ -25,10 +25,18 @@ void SetInput(std::vector<std::string> cp866Chunks) {
   chunks = std::move(cp866Chunks);
   nextChunk = chunkPos = 0;
 }
-void SetTerminal(bool isTerminal) { terminal = isTerminal; }
-const std::string& Output() { return output; }
-const std::vector<std::size_t>& OutputAtEachRead() { return outputAtEachRead; }
-int KeyWaits() { return keyWaits; }
+void SetTerminal(bool isTerminal) {
+  terminal = isTerminal;
+}
+const std::string& Output() {
+  return output;
+}
+const std::vector<std::size_t>& OutputAtEachRead() {
+  return outputAtEachRead;
+}
+int KeyWaits() {
+  return keyWaits;
+}
 
 void Reset() {
   ResetTable();
@@ -58,10 +66,18 @@ std::size_t ReadInput(char* buffer, std::size_t size) {
   return count;
 }
 
-void WriteOutput(const char* bytes, std::size_t size) { output.append(bytes, size); }
-bool OutputIsTerminal() { return terminal; }
-void ClearScreen() { Write("\f"); }
-void WaitForKey() { ++keyWaits; }
+void WriteOutput(const char* bytes, std::size_t size) {
+  output.append(bytes, size);
+}
+bool OutputIsTerminal() {
+  return terminal;
+}
+void ClearScreen() {
+  Write("\f");
+}
+void WaitForKey() {
+  ++keyWaits;
+}
 
 bool ToTypedCharset(const char* cp866, char* out, std::size_t size) {
   std::size_t length = std::strlen(cp866);
