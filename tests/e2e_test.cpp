@@ -33,25 +33,13 @@ std::string AsWritten(std::string transcript) {
   return transcript;
 }
 
-std::string WithCrlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 // CR LF back to LF; a line end written without its CR fails the test.
 std::string WithLf(const std::string& text) {
-  std::string out;
   std::size_t bareLineEnds = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++bareLineEnds;
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-  }
   EXPECT_EQ(bareLineEnds, 0u) << "line ends written without CR";
-  return out;
+  return WithoutCr(text);
 }
 
 Outcome RunProgram(const std::string& utf8Input) {

@@ -7,3 +7,8 @@
 
 std::string Utf8ToCp866(std::string_view utf8);
 std::string Cp866ToUtf8(std::string_view cp866);
+
+// Line ends as a terminal or a Windows stream carries them, and back: every LF as CR LF, and
+// every CR LF as LF.
+std::string WithCrlf(std::string_view text);
+std::string WithoutCr(std::string_view text);
