@@ -146,8 +146,8 @@ bool terminalInputEnded = false;
 std::size_t ReadTerminal(char* buffer, std::size_t size) {
   if (terminalInputEnded) return 0;
   char raw[sizeof pending + 4096];
-  std::memcpy(raw, pending, pendingSize);
   for (;;) {
+    std::memcpy(raw, pending, pendingSize);
     std::size_t room = std::min(size, sizeof raw) - pendingSize;
     ssize_t got = ReadRetrying(STDIN_FILENO, raw + pendingSize, room);
     if (got <= 0) {
@@ -164,7 +164,6 @@ std::size_t ReadTerminal(char* buffer, std::size_t size) {
     std::size_t used = Charset().Decode(raw, rawSize, buffer, decoded);
     pendingSize = rawSize - used;
     std::memcpy(pending, raw + used, pendingSize);
-    std::memcpy(raw, pending, pendingSize);
     if (decoded > 0) return decoded;
   }
 }
@@ -315,16 +314,17 @@ std::size_t ReadInput(char* buffer, std::size_t size) {
 
 void WriteOutput(const char* bytes, std::size_t size) {
   if (!OutputIsTerminal()) return WriteAll(STDOUT_FILENO, bytes, size);
+  const TerminalCharset& charset = Charset();
   char converted[4096];
   std::size_t convertedSize = 0;
   for (std::size_t i = 0; i < size; ++i) {
     auto byte = static_cast<unsigned char>(bytes[i]);
-    if (convertedSize + sizeof Charset().encoded[0] > sizeof converted) {
+    if (convertedSize + sizeof charset.encoded[0] > sizeof converted) {
       WriteAll(STDOUT_FILENO, converted, convertedSize);
       convertedSize = 0;
     }
-    std::memcpy(converted + convertedSize, Charset().encoded[byte], Charset().encodedSize[byte]);
-    convertedSize += Charset().encodedSize[byte];
+    std::memcpy(converted + convertedSize, charset.encoded[byte], charset.encodedSize[byte]);
+    convertedSize += charset.encodedSize[byte];
   }
   WriteAll(STDOUT_FILENO, converted, convertedSize);
 }
@@ -362,11 +362,12 @@ void WaitForKey() {
 }
 
 bool ToTypedCharset(const char* cp866, char* out, std::size_t size) {
+  const bool terminal = InputIsTerminal();
   std::size_t length = 0;
   for (; *cp866 != '\0'; ++cp866) {
     auto byte = static_cast<unsigned char>(*cp866);
-    const char* form = InputIsTerminal() ? Charset().encoded[byte] : cp866;
-    std::size_t formSize = InputIsTerminal() ? Charset().encodedSize[byte] : 1;
+    const char* form = terminal ? Charset().encoded[byte] : cp866;
+    std::size_t formSize = terminal ? Charset().encodedSize[byte] : 1;
     if (length + formSize >= size) return false;
     std::memcpy(out + length, form, formSize);
     length += formSize;
