@@ -8,14 +8,19 @@
 
 namespace {
 
-char outBuffer[1 << 16];
-std::size_t outSize = 0;
+struct ConsoleState {
+  char outBuffer[1 << 16];
+  std::size_t outSize = 0;
 
-char inBuffer[1 << 16];
-std::size_t inPos = 0;
-std::size_t inEnd = 0;
-bool inputEnded = false;
-bool inputFailed = false;
+  char inBuffer[1 << 16];
+  std::size_t inPos = 0;
+  std::size_t inEnd = 0;
+  bool inputEnded = false;
+  bool inputFailed = false;
+};
+
+ConsoleState state;
+const ConsoleDevice* device = &kSystemConsole;
 
 bool IsSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -28,26 +33,26 @@ bool IsDigit(int c) {
 // The next input byte without taking it, or EOF. Waiting for input is the moment the operator
 // must see everything written so far.
 int Peek() {
-  if (inPos == inEnd) {
-    if (inputEnded) return EOF;
+  if (state.inPos == state.inEnd) {
+    if (state.inputEnded) return EOF;
     FlushOutput();
-    inPos = 0;
-    inEnd = console_platform::ReadInput(inBuffer, sizeof inBuffer);
-    if (inEnd == 0) {
-      inputEnded = true;
+    state.inPos = 0;
+    state.inEnd = device->readInput(state.inBuffer, sizeof state.inBuffer);
+    if (state.inEnd == 0) {
+      state.inputEnded = true;
       return EOF;
     }
   }
-  return static_cast<unsigned char>(inBuffer[inPos]);
+  return static_cast<unsigned char>(state.inBuffer[state.inPos]);
 }
 
 // Skips white space; false, with the input failed, when no character is left to read.
 bool BeginRead() {
-  if (inputFailed) return false;
+  if (state.inputFailed) return false;
   while (Peek() != EOF && IsSpace(Peek()))
-    ++inPos;
-  inputFailed = Peek() == EOF;
-  return !inputFailed;
+    ++state.inPos;
+  state.inputFailed = Peek() == EOF;
+  return !state.inputFailed;
 }
 
 char CaretForm(unsigned char control) {
@@ -61,17 +66,17 @@ bool NeedsCaret(unsigned char byte) {
 }  // namespace
 
 void Write(std::string_view text) {
-  if (text.size() > sizeof outBuffer - outSize) FlushOutput();
-  if (text.size() > sizeof outBuffer) {
-    console_platform::WriteOutput(text.data(), text.size());
+  if (text.size() > sizeof state.outBuffer - state.outSize) FlushOutput();
+  if (text.size() > sizeof state.outBuffer) {
+    device->writeOutput(text.data(), text.size());
     return;
   }
-  std::copy(text.begin(), text.end(), outBuffer + outSize);
-  outSize += text.size();
+  std::copy(text.begin(), text.end(), state.outBuffer + state.outSize);
+  state.outSize += text.size();
 }
 
 void WriteData(std::string_view bytes) {
-  if (!console_platform::OutputIsTerminal()) return Write(bytes);
+  if (!device->outputIsTerminal()) return Write(bytes);
   while (!bytes.empty()) {
     auto control = std::find_if(bytes.begin(), bytes.end(),
                                 [](char c) { return NeedsCaret(static_cast<unsigned char>(c)); });
@@ -90,15 +95,15 @@ void WriteNumber(int value) {
 }
 
 void FlushOutput() {
-  if (outSize == 0) return;
-  console_platform::WriteOutput(outBuffer, outSize);
-  outSize = 0;
+  if (state.outSize == 0) return;
+  device->writeOutput(state.outBuffer, state.outSize);
+  state.outSize = 0;
 }
 
 std::size_t ReadWord(char* field, std::size_t width) {
   if (!BeginRead()) return 0;
   std::size_t length = 0;
-  for (int c; (c = Peek()) != EOF && !IsSpace(c); ++inPos, ++length)
+  for (int c; (c = Peek()) != EOF && !IsSpace(c); ++state.inPos, ++length)
     if (length < width - 1) field[length] = static_cast<char>(c);
   field[std::min(length, width - 1)] = '\0';
   return length;
@@ -107,31 +112,31 @@ std::size_t ReadWord(char* field, std::size_t width) {
 bool ReadNumber(int& value) {
   if (!BeginRead()) return false;
   bool negative = Peek() == '-';
-  if (negative || Peek() == '+') ++inPos;
+  if (negative || Peek() == '+') ++state.inPos;
   // The magnitude of INT_MIN is one more than INT_MAX; beyond the limit only the digits are
   // consumed.
   const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
   long long magnitude = 0;
   bool anyDigit = false;
-  for (; IsDigit(Peek()); ++inPos, anyDigit = true)
+  for (; IsDigit(Peek()); ++state.inPos, anyDigit = true)
     magnitude = std::min(magnitude * 10 + (Peek() - '0'), limit + 1);
-  inputFailed = !anyDigit || magnitude > limit;
-  if (!inputFailed) value = static_cast<int>(negative ? -magnitude : magnitude);
-  return !inputFailed;
+  state.inputFailed = !anyDigit || magnitude > limit;
+  if (!state.inputFailed) value = static_cast<int>(negative ? -magnitude : magnitude);
+  return !state.inputFailed;
 }
 
 bool ReadChar(char& value) {
   if (!BeginRead()) return false;
-  value = inBuffer[inPos++];
+  value = state.inBuffer[state.inPos++];
   return true;
 }
 
 void RecoverInput() {
-  if (!inputFailed) return;
+  if (!state.inputFailed) return;
   for (int c; (c = Peek()) != EOF;) {
-    ++inPos;
+    ++state.inPos;
     if (c == '\n') {
-      inputFailed = false;
+      state.inputFailed = false;
       return;
     }
   }
@@ -139,15 +144,23 @@ void RecoverInput() {
 
 void ClrScr() {
   Write("\n");
-  console_platform::ClearScreen();
+  device->clearScreen();
 }
 
 void Pause() {
   Write(u8"\n\n\nДля продолжения нажмите любую клавишу..."_cp866);
-  console_platform::WaitForKey();
+  device->waitForKey();
+}
+
+bool ToSystemName(const char* cp866, char* out, std::size_t size) {
+  return device->toSystemName(cp866, out, size);
+}
+
+void UseConsoleDevice(const ConsoleDevice& newDevice) {
+  device = &newDevice;
 }
 
 void ResetConsole() {
-  outSize = inPos = inEnd = 0;
-  inputEnded = inputFailed = false;
+  state = {};
+  device->reset();
 }

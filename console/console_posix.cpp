@@ -32,21 +32,12 @@
 #include <cstring>
 
 #include "console/console.hpp"
+#include "console/posix_signals.hpp"
 
 namespace {
 
 constexpr char kClearTerminal[] = "\x1b[H\x1b[2J\x1b[3J";
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
-
-void WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nobody is left to read it: the output is lost, not the session
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
 
 // The terminal's charset, and every CP866 byte as the terminal shows it.
 struct TerminalCharset {
@@ -105,7 +96,8 @@ struct TerminalCharset {
       std::size_t outLeft = sizeof utf32;
       std::size_t result = iconv(decoder, &inPtr, &inLeft, &outPtr, &outLeft);
       if (outLeft == 0) {
-        char32_t codePoint = utf32[0] | utf32[1] << 8 | utf32[2] << 16 | char32_t{utf32[3]} << 24;
+        char32_t codePoint = char32_t{utf32[0]} | char32_t{utf32[1]} << 8 |
+                             char32_t{utf32[2]} << 16 | char32_t{utf32[3]} << 24;
         int byte = UnicodeToCp866(codePoint);
         out[outSize++] = static_cast<char>(byte < 0 ? '?' : byte);
       } else if (result == static_cast<std::size_t>(-1) && errno == EINVAL) {
@@ -125,10 +117,33 @@ TerminalCharset& Charset() {
   return charset;
 }
 
+// Which streams are terminals is a fact of how the program was started: asked once.
 bool InputIsTerminal() {
   static const bool terminal = isatty(STDIN_FILENO);
   return terminal;
 }
+
+bool OutputIsTerminal() {
+  static const bool terminal = isatty(STDOUT_FILENO);
+  return terminal;
+}
+
+// What the console remembers during a run. The key wait's part is read by its signal handlers
+// too, and is set before they are installed.
+struct ConsoleState {
+  // Bytes of a character that the terminal has begun to send but not finished.
+  char pending[8];
+  std::size_t pendingSize = 0;
+  bool inputEnded = false;
+  // No controlling terminal (cron, setsid): nobody to wait for, now or later, since the
+  // program opens every terminal with O_NOCTTY and so never gains one.
+  bool noControllingTerminal = false;
+  int keyTerminal = -1;
+  termios savedModes;
+  volatile std::sig_atomic_t keyModeOn = 0;
+};
+
+ConsoleState state;
 
 ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) {
   ssize_t got;
@@ -138,115 +153,87 @@ ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) {
   return got;
 }
 
-// Bytes of a character that the terminal has begun to send but not finished.
-char pending[8];
-std::size_t pendingSize = 0;
-bool terminalInputEnded = false;
-
 std::size_t ReadTerminal(char* buffer, std::size_t size) {
-  if (terminalInputEnded) return 0;
-  char raw[sizeof pending + 4096];
+  if (state.inputEnded) return 0;
+  char raw[sizeof state.pending + 4096];
   for (;;) {
-    std::memcpy(raw, pending, pendingSize);
-    std::size_t room = std::min(size, sizeof raw) - pendingSize;
-    ssize_t got = ReadRetrying(STDIN_FILENO, raw + pendingSize, room);
+    std::memcpy(raw, state.pending, state.pendingSize);
+    std::size_t room = std::min(size, sizeof raw) - state.pendingSize;
+    ssize_t got = ReadRetrying(STDIN_FILENO, raw + state.pendingSize, room);
     if (got <= 0) {
-      if (pendingSize == 0) return 0;
+      if (state.pendingSize == 0) return 0;
       // The input ended inside a character, which can no longer be completed. The end is kept
       // for the next call, where a terminal would otherwise wait for a second Ctrl+D.
-      terminalInputEnded = true;
-      pendingSize = 0;
+      state.inputEnded = true;
+      state.pendingSize = 0;
       buffer[0] = '?';
       return 1;
     }
-    std::size_t rawSize = pendingSize + static_cast<std::size_t>(got);
+    std::size_t rawSize = state.pendingSize + static_cast<std::size_t>(got);
     std::size_t decoded = 0;
     std::size_t used = Charset().Decode(raw, rawSize, buffer, decoded);
-    pendingSize = rawSize - used;
-    std::memcpy(pending, raw + used, pendingSize);
+    state.pendingSize = rawSize - used;
+    std::memcpy(state.pending, raw + used, state.pendingSize);
     if (decoded > 0) return decoded;
   }
 }
 
 // --- the key wait --------------------------------------------------------------------------
 
-int keyTerminal = -1;
-termios savedModes;
-volatile std::sig_atomic_t keyModeOn = 0;
-
 // The one way back to the modes the wait found; safe to call twice, and from a signal handler.
 void RestoreModes() {
-  if (keyModeOn) tcsetattr(keyTerminal, TCSANOW, &savedModes);
-  keyModeOn = 0;
+  if (state.keyModeOn) tcsetattr(state.keyTerminal, TCSANOW, &state.savedModes);
+  state.keyModeOn = 0;
 }
 
 void EnterKeyMode() {
-  termios modes = savedModes;
+  termios modes = state.savedModes;
   modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   // Marked first: a signal that comes while the modes change must still restore them.
-  keyModeOn = 1;
-  if (tcsetattr(keyTerminal, TCSANOW, &modes) != 0) keyModeOn = 0;
+  state.keyModeOn = 1;
+  if (tcsetattr(state.keyTerminal, TCSANOW, &modes) != 0) state.keyModeOn = 0;
 }
 
-void Handle(int number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaction(number, &action, nullptr);
-}
-
-// The two handlers, and RestoreModes, EnterKeyMode and Handle that they call, must stay
-// async-signal-safe: plain system calls on state that is set before the handlers are.
+// The two handlers, and what they call, must stay async-signal-safe: plain system calls on
+// state that is set before the handlers are.
 
 void OnEndingSignal(int number) {
   RestoreModes();
-  Handle(number, SIG_DFL);
-  raise(number);  // delivered, and the program ended, once this handler returns
+  RaiseWithDefaultAction(number);
 }
 
 // Stop with the terminal as we found it; take up the wait again when resumed.
 void OnStopSignal(int) {
   int savedErrno = errno;
-  bool waiting = keyModeOn;
+  bool waiting = state.keyModeOn;
   RestoreModes();
-  Handle(SIGTSTP, SIG_DFL);
+  SetSignalAction(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // stops here until SIGCONT
-  Handle(SIGTSTP, OnStopSignal);
+  SetSignalAction(SIGTSTP, OnStopSignal);
   if (waiting) EnterKeyMode();
   errno = savedErrno;
 }
 
-constexpr int kWatchedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr int kStopSignals[] = {SIGTSTP};
 
-// Holds the terminal in key mode, with its signal handlers, for one wait. A signal that was
-// ignored when the program started (nohup, a background job) stays ignored.
+// Holds the terminal in key mode, with its signal handlers, for one wait.
 class KeyMode {
  public:
-  KeyMode() {
-    for (std::size_t i = 0; i < std::size(kWatchedSignals); ++i) {
-      int number = kWatchedSignals[i];
-      sigaction(number, nullptr, &previous_[i]);
-      if (previous_[i].sa_handler != SIG_IGN)
-        Handle(number, number == SIGTSTP ? OnStopSignal : OnEndingSignal);
-    }
-    EnterKeyMode();
-  }
-  ~KeyMode() {
-    RestoreModes();
-    for (std::size_t i = 0; i < std::size(kWatchedSignals); ++i)
-      sigaction(kWatchedSignals[i], &previous_[i], nullptr);
-  }
+  KeyMode() { EnterKeyMode(); }
+  ~KeyMode() { RestoreModes(); }
   KeyMode(const KeyMode&) = delete;
   KeyMode& operator=(const KeyMode&) = delete;
 
  private:
-  struct sigaction previous_[std::size(kWatchedSignals)];
+  SignalActions<std::size(kEndingSignals)> ending_{kEndingSignals, OnEndingSignal};
+  SignalActions<std::size(kStopSignals)> stop_{kStopSignals, OnStopSignal};
 };
 
 constexpr unsigned char kEscape = 0x1B;
@@ -256,12 +243,12 @@ constexpr int kKeyGapMs = 100;
 
 // The next byte of a key already begun; false when none follows within the gap.
 bool NextKeyByte(unsigned char& byte) {
-  pollfd more{keyTerminal, POLLIN, 0};
+  pollfd more{state.keyTerminal, POLLIN, 0};
   int ready;
   do
     ready = poll(&more, 1, kKeyGapMs);
   while (ready < 0 && errno == EINTR);
-  return ready > 0 && ReadRetrying(keyTerminal, reinterpret_cast<char*>(&byte), 1) == 1;
+  return ready > 0 && ReadRetrying(state.keyTerminal, reinterpret_cast<char*>(&byte), 1) == 1;
 }
 
 // The rest of ESC [ (a control sequence: parameter and intermediate bytes up to a final byte)
@@ -294,7 +281,7 @@ void TakeCharacter(unsigned char lead) {
 // Escape alone, an escape sequence, Alt with a key (Escape and that key), or one character.
 void ReadKey() {
   unsigned char byte;
-  if (ReadRetrying(keyTerminal, reinterpret_cast<char*>(&byte), 1) != 1) return;
+  if (ReadRetrying(state.keyTerminal, reinterpret_cast<char*>(&byte), 1) != 1) return;
   while (byte == kEscape) {
     if (!NextKeyByte(byte)) return;
     if (byte == '[' || byte == 'O') return TakeSequence(byte);
@@ -302,9 +289,7 @@ void ReadKey() {
   TakeCharacter(byte);
 }
 
-}  // namespace
-
-namespace console_platform {
+// --- the device ----------------------------------------------------------------------------
 
 std::size_t ReadInput(char* buffer, std::size_t size) {
   if (InputIsTerminal()) return ReadTerminal(buffer, size);
@@ -312,8 +297,12 @@ std::size_t ReadInput(char* buffer, std::size_t size) {
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
+// A reader that has gone takes the output with it, not the session: failures pass unnoticed.
 void WriteOutput(const char* bytes, std::size_t size) {
-  if (!OutputIsTerminal()) return WriteAll(STDOUT_FILENO, bytes, size);
+  if (!OutputIsTerminal()) {
+    WriteAll(STDOUT_FILENO, bytes, size);
+    return;
+  }
   const TerminalCharset& charset = Charset();
   char converted[4096];
   std::size_t convertedSize = 0;
@@ -329,11 +318,6 @@ void WriteOutput(const char* bytes, std::size_t size) {
   WriteAll(STDOUT_FILENO, converted, convertedSize);
 }
 
-bool OutputIsTerminal() {
-  static const bool terminal = isatty(STDOUT_FILENO);
-  return terminal;
-}
-
 void ClearScreen() {
   if (!OutputIsTerminal()) return Write("\f");
   FlushOutput();
@@ -341,27 +325,26 @@ void ClearScreen() {
 }
 
 void WaitForKey() {
-  // No controlling terminal (cron, setsid): nobody to wait for, now or later, since the program
-  // opens every terminal with O_NOCTTY and so never gains one.
-  static bool noControllingTerminal = false;
-  if (noControllingTerminal) return;
-  keyTerminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (keyTerminal < 0) {
-    noControllingTerminal = errno == ENXIO;
+  if (state.noControllingTerminal) return;
+  state.keyTerminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (state.keyTerminal < 0) {
+    state.noControllingTerminal = errno == ENXIO;
     return;
   }
-  if (tcgetattr(keyTerminal, &savedModes) == 0) {
+  if (tcgetattr(state.keyTerminal, &state.savedModes) == 0) {
     KeyMode mode;
     // Only now the line shows: a key pressed the moment it appears is neither echoed nor
     // held back until Enter.
     FlushOutput();
     ReadKey();
   }
-  close(keyTerminal);
-  keyTerminal = -1;
+  close(state.keyTerminal);
+  state.keyTerminal = -1;
 }
 
-bool ToTypedCharset(const char* cp866, char* out, std::size_t size) {
+// A name typed at a terminal goes to the system in the terminal's charset; one that came
+// through a pipe keeps its CP866 bytes.
+bool NameInTypedCharset(const char* cp866, char* out, std::size_t size) {
   const bool terminal = InputIsTerminal();
   std::size_t length = 0;
   for (; *cp866 != '\0'; ++cp866) {
@@ -376,4 +359,11 @@ bool ToTypedCharset(const char* cp866, char* out, std::size_t size) {
   return true;
 }
 
-}  // namespace console_platform
+void Reset() {
+  state = {};
+}
+
+}  // namespace
+
+const ConsoleDevice kSystemConsole = {
+    ReadInput, WriteOutput, OutputIsTerminal, ClearScreen, WaitForKey, NameInTypedCharset, Reset};

@@ -31,14 +31,23 @@ namespace {
 
 constexpr wchar_t kCtrlZ = L'\x1A';
 
+// What the console remembers during a run.
+struct ConsoleState {
+  bool textModeSet = false;
+  bool inputEnded = false;
+};
+
+ConsoleState state;
+
 // The C runtime's text mode on standard input and output, whatever mode it started them in.
 void UseTextMode() {
-  static bool set = false;
-  if (set) return;
+  if (state.textModeSet) return;
   _setmode(0, _O_TEXT);
   _setmode(1, _O_TEXT);
-  set = true;
+  state.textModeSet = true;
 }
+
+// Which streams are consoles is a fact of how the program was started: asked once.
 
 // The standard handle when it is a console, otherwise none.
 HANDLE ConsoleBehind(DWORD standardHandle) {
@@ -117,32 +126,26 @@ bool IsLowSurrogate(wchar_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-bool consoleInputEnded = false;
-
 // Typed lines as CP866. The CR of each line end is dropped; a character outside the BMP (two
 // UTF-16 units) becomes one "?"; Ctrl+Z ends the input, as the C runtime takes it.
 std::size_t ReadFromConsole(char* buffer, std::size_t size) {
   wchar_t typed[4096];
-  while (!consoleInputEnded) {
+  while (!state.inputEnded) {
     DWORD got = 0;
     DWORD room = static_cast<DWORD>(std::min(size, std::size(typed)));
     if (!ReadConsoleW(InputConsole(), typed, room, &got, nullptr) || got == 0) break;
     std::size_t length = 0;
-    for (DWORD i = 0; i < got && !consoleInputEnded; ++i) {
+    for (DWORD i = 0; i < got && !state.inputEnded; ++i) {
       if (typed[i] == kCtrlZ)
-        consoleInputEnded = true;
+        state.inputEnded = true;
       else if (typed[i] != L'\r' && !IsLowSurrogate(typed[i]))
         buffer[length++] = ToCp866(typed[i]);
     }
     if (length > 0) return length;
   }
-  consoleInputEnded = true;
+  state.inputEnded = true;
   return 0;
 }
-
-}  // namespace
-
-namespace console_platform {
 
 std::size_t ReadInput(char* buffer, std::size_t size) {
   if (InputConsole()) return ReadFromConsole(buffer, size);
@@ -182,4 +185,26 @@ void WaitForKey() {
   if (key == 0 || key == 0xE0) _getch();
 }
 
-}  // namespace console_platform
+// Windows opens names in UTF-16, which the list files make from this UTF-8; the CP866 bytes
+// themselves would be taken in the ANSI code page and misname the file.
+bool NameInUtf8(const char* cp866, char* out, std::size_t size) {
+  std::size_t length = 0;
+  for (; *cp866 != '\0'; ++cp866) {
+    char utf8[3];
+    std::size_t utf8Size = EncodeUtf8(Cp866ToUnicode(static_cast<unsigned char>(*cp866)), utf8);
+    if (length + utf8Size >= size) return false;
+    std::copy(utf8, utf8 + utf8Size, out + length);
+    length += utf8Size;
+  }
+  out[length] = '\0';
+  return true;
+}
+
+void Reset() {
+  state = {};
+}
+
+}  // namespace
+
+const ConsoleDevice kSystemConsole = {
+    ReadInput, WriteOutput, OutputIsTerminal, ClearScreen, WaitForKey, NameInUtf8, Reset};

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "fuzz/memory_storage.hpp"
-#include "fuzz/require.hpp"
 #include "records/records.hpp"
 #include "tests/support/memory_console.hpp"
+#include "tests/support/memory_storage.hpp"
+#include "tests/support/require.hpp"
 
 namespace {
 

@@ -1,18 +1,20 @@
 // The list-file loader over arbitrary file bytes. After the load the table holds the file's first
-// records, at most 99, and the listing shows each field only up to its zero byte or its width;
-// saving the table back writes the very bytes that the records came from.
+// records, at most 99, and the listing shows each field only up to its zero byte or its width,
+// and no control byte of theirs to a terminal; saving the table back writes the very bytes that
+// the records came from.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "console/console.hpp"
-#include "fuzz/memory_storage.hpp"
-#include "fuzz/require.hpp"
 #include "records/records.hpp"
 #include "storage/storage.hpp"
 #include "tests/support/memory_console.hpp"
+#include "tests/support/memory_storage.hpp"
+#include "tests/support/require.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace {
@@ -26,26 +28,38 @@ char* Slots() {
   return reinterpret_cast<char*>(&T[1]);
 }
 
-std::string_view Field(const char* field, std::size_t width) {
-  const void* end = std::memchr(field, '\0', width);
-  return {field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : width};
+// A field as stored: up to its zero byte, or its whole width where it has none.
+template <std::size_t Width>
+std::string_view Stored(const char (&field)[Width]) {
+  const void* end = std::memchr(field, '\0', Width);
+  return {field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : Width};
 }
 
-// The listing of the records as they are in the file, worked out from its bytes alone: each
-// field up to its zero byte, or its whole width where it has none.
-std::string ExpectedListing(std::string_view file, int count) {
-  std::string listing = Utf8ToCp866(transcript::kListHeading);
-  if (count == 0) listing += Utf8ToCp866(" Записей нет!");
-  for (int i = 1; i <= count; ++i) {
-    const char* record = file.data() + static_cast<std::size_t>(i - 1) * sizeof(TJes);
-    listing += ' ' + std::to_string(i) + ". ";
-    listing.append(Field(record + offsetof(TJes, Pribil), 20)).append(" ");
-    listing.append(Field(record + offsetof(TJes, Boss), 50)).append(" ");
-    listing.append(Field(record + offsetof(TJes, Mater), 50)).append("  ");
-    listing.append(Field(record + offsetof(TJes, Work), 50)).append(" ");
-    listing.append(Field(record + offsetof(TJes, Contr), 50)).append("\n");
+// What the listing must be, from what the listing code cannot share: between its heading and
+// the key wait, exactly n lines, line i headed " i. ", holding every field of slot i as stored
+// and, apart from the five blanks that part them, nothing else.
+void RequireListing(std::string_view listing) {
+  const std::string heading = Utf8ToCp866(transcript::kListHeading);
+  const std::string pause = Utf8ToCp866(transcript::kPause);
+  Require(listing.starts_with(heading) && listing.ends_with(pause), "the listing's frame");
+  listing = listing.substr(heading.size(), listing.size() - heading.size() - pause.size());
+  if (n == 0) return Require(listing == Utf8ToCp866(" Записей нет!"), "an empty list says so");
+  for (int i = 1; i <= n; ++i) {
+    const std::string head = " " + std::to_string(i) + ". ";
+    const std::string_view fields[] = {Stored(T[i].Pribil), Stored(T[i].Mater), Stored(T[i].Work),
+                                       Stored(T[i].Contr), Stored(T[i].Boss)};
+    std::size_t length = head.size() + 5 + 1;
+    for (std::string_view field : fields)
+      length += field.size();
+    const std::string_view line = listing.substr(0, length);
+    Require(line.size() == length && line.starts_with(head) && line.ends_with('\n'),
+            "record i is listed on a line of its own, headed by its number");
+    Require(std::all_of(std::begin(fields), std::end(fields),
+                        [&](std::string_view field) { return line.find(field) != line.npos; }),
+            "each listed field is its slot's text, up to its zero byte or its width");
+    listing.remove_prefix(length);
   }
-  return listing + Utf8ToCp866(transcript::kPause);
+  Require(listing.empty(), "the listing has exactly n record lines");
 }
 
 // Runs a command and returns what it wrote.
@@ -92,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Screen(LoadListFromFile);
   RequireLoaded(file);
-  Require(Screen(PrintList) == ExpectedListing(file, n), "the listing shows the file's records");
+  RequireListing(Screen(PrintList));
   memory_console::SetTerminal(true);
   RequireNoControlBytes(Screen(PrintList));
   memory_console::SetTerminal(false);

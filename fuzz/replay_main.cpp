@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/file_bytes.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -27,13 +28,12 @@ int main(int argc, char** argv) {
   std::sort(inputs.begin(), inputs.end());
   for (const auto& input : inputs) {
     std::fprintf(stderr, "%s\n", input.c_str());
-    std::ifstream file(input, std::ios::binary);
-    if (!file) {
+    if (!std::ifstream(input)) {
       std::fprintf(stderr, "cannot open %s\n", input.c_str());
       return 1;
     }
     // Like libFuzzer, a valid pointer even for an empty input.
-    std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    const std::string bytes = ReadFileBytes(input);
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
   std::printf("%zu inputs replayed\n", inputs.size());

@@ -11,13 +11,18 @@ void LoadListFromFile();
 enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed };
 
 // ---------------------------------------------------------------------------------------------
-// What each platform file provides (storage_posix.cpp, storage_windows.cpp). Names are the
-// CP866 bytes the operator typed, at most 99 of them.
-namespace storage_platform {
+// Where the files are: the system's own, which each platform file provides (storage_posix.cpp,
+// storage_windows.cpp), or files in memory that the fuzz targets put in its place. Names are as
+// the system takes them (ToSystemName).
 
-// Replaces the file's content with bytes, so that a failure leaves the earlier file untouched.
-FileResult WriteListFile(const char* name, const char* bytes, std::size_t size);
-// Reads the file's first bytes, up to capacity, into bytes; size is how many arrived.
-FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size);
+struct FileStore {
+  // Replaces the file's content with bytes, so that a failure leaves the earlier file untouched.
+  FileResult (*replaceFile)(const char* name, const char* bytes, std::size_t size);
+  // Reads the file's first bytes, up to capacity, into bytes; size is how many arrived.
+  FileResult (*readFile)(const char* name, char* bytes, std::size_t capacity, std::size_t& size);
+};
 
-}  // namespace storage_platform
+extern const FileStore kSystemFiles;
+
+// From now on the commands use store, which must outlive its use; for the fuzz targets.
+void UseFileStore(const FileStore& store);

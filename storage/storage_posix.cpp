@@ -28,7 +28,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "console/console.hpp"
+#include "console/posix_signals.hpp"
 #include "storage/storage.hpp"
 
 namespace {
@@ -38,53 +38,6 @@ constexpr int kWriteSignals[] = {SIGXFSZ, SIGPIPE};
 constexpr int kMaxLinks = 40;  // as the kernel allows, beyond that the links go round in a loop
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-// Gives signals an action for as long as it lives, then puts the earlier ones back. A signal the
-// program was started with ignored (nohup) stays ignored.
-template <std::size_t Count>
-class SignalActions {
- public:
-  SignalActions(const int (&signals)[Count], void (*handler)(int)) : signals_(signals) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (int signal : signals)
-      sigaddset(&action.sa_mask, signal);
-    for (std::size_t i = 0; i < Count; ++i) {
-      sigaction(signals[i], nullptr, &previous_[i]);
-      if (previous_[i].sa_handler != SIG_IGN) sigaction(signals[i], &action, nullptr);
-    }
-  }
-  ~SignalActions() {
-    for (std::size_t i = 0; i < Count; ++i)
-      sigaction(signals_[i], &previous_[i], nullptr);
-  }
-  SignalActions(const SignalActions&) = delete;
-  SignalActions& operator=(const SignalActions&) = delete;
-
- private:
-  const int (&signals_)[Count];
-  struct sigaction previous_[Count];
-};
-
-// Holds the ending signals back while the temporary file comes into being or goes, so that the
-// handler never meets a file it does not know of, nor removes a name that is no longer ours.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int signal : kEndingSignals)
-      sigaddset(&ending, signal);
-    sigprocmask(SIG_BLOCK, &ending, &previous_);
-  }
-  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 // The temporary file as the signal handler sees it.
 int temporaryFolder = -1;
 char temporaryName[NAME_MAX + 1];
@@ -93,18 +46,17 @@ volatile std::sig_atomic_t temporaryExists = 0;
 // Async-signal-safe calls only.
 void OnEndingSignal(int number) {
   if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigaction(number, &byDefault, nullptr);
-  raise(number);  // held until the handler returns, then it takes its course
+  RaiseWithDefaultAction(number);
 }
 
 // The new content's file beside the target: there until it is renamed over the target, removed
-// by the destructor otherwise, or by the handler when an ending signal comes first.
+// by the destructor otherwise, or by the handler when an ending signal comes first. The ending
+// signals are held back while the file comes into being, is renamed or goes, so that the
+// handler never meets a file it does not know of, nor removes a name that is no longer ours.
 class TemporaryFile {
  public:
   TemporaryFile(int folder, const char* target, mode_t mode) {
-    EndingSignalsHeld held;
+    SignalsHeld held(kEndingSignals);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
       // The target's name, cut where needed so that the whole stays within NAME_MAX.
       std::snprintf(temporaryName, sizeof temporaryName, ".%.200s.%ld-%d", target,
@@ -117,7 +69,7 @@ class TemporaryFile {
   }
   ~TemporaryFile() {
     Close();
-    EndingSignalsHeld held;
+    SignalsHeld held(kEndingSignals);
     if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
     temporaryExists = 0;
   }
@@ -132,7 +84,7 @@ class TemporaryFile {
     return closed;
   }
   bool RenameOver(const char* target) {
-    EndingSignalsHeld held;
+    SignalsHeld held(kEndingSignals);
     if (renameat(temporaryFolder, temporaryName, temporaryFolder, target) != 0) return false;
     temporaryExists = 0;
     return true;
@@ -142,17 +94,6 @@ class TemporaryFile {
   SignalActions<std::size(kEndingSignals)> handled_{kEndingSignals, OnEndingSignal};
   int fd_ = -1;
 };
-
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 bool ReadAll(int fd, char* bytes, std::size_t capacity, std::size_t& size) {
   size = 0;
@@ -229,14 +170,17 @@ FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::si
   return ReplaceFile(folder, name, &status, bytes, size);
 }
 
-}  // namespace
+// A name of the system's, in a buffer of ours, where the links it goes through can be followed.
+bool CopyName(const char* name, char (&path)[PATH_MAX]) {
+  std::size_t length = std::strlen(name);
+  if (length >= sizeof path) return false;
+  std::memcpy(path, name, length + 1);
+  return true;
+}
 
-namespace storage_platform {
-
-FileResult WriteListFile(const char* name, const char* bytes, std::size_t size) {
+FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size) {
   char path[PATH_MAX];
-  if (!console_platform::ToTypedCharset(name, path, sizeof path) || !FollowLinks(path, sizeof path))
-    return FileResult::OpenFailed;
+  if (!CopyName(name, path) || !FollowLinks(path, sizeof path)) return FileResult::OpenFailed;
   SignalActions<std::size(kWriteSignals)> ignored(kWriteSignals, SIG_IGN);
   const char* target;
   int folder = OpenFolder(path, target);
@@ -247,9 +191,7 @@ FileResult WriteListFile(const char* name, const char* bytes, std::size_t size) 
 }
 
 FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
-  char path[PATH_MAX];
-  if (!console_platform::ToTypedCharset(name, path, sizeof path)) return FileResult::OpenFailed;
-  int input = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  int input = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (input < 0) return FileResult::OpenFailed;
   struct stat status {};
   if (fstat(input, &status) != 0 || S_ISDIR(status.st_mode)) {
@@ -261,4 +203,6 @@ FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std
   return read ? FileResult::Done : FileResult::ReadFailed;
 }
 
-}  // namespace storage_platform
+}  // namespace
+
+const FileStore kSystemFiles = {ReplaceListFile, ReadListFile};

@@ -1,7 +1,8 @@
-// List files on Windows. The name typed (CP866) is turned into UTF-16 and opened with the wide
-// API: the narrow calls would take its bytes in the ANSI code page and misname the file.
+// List files on Windows. Names come in UTF-8 and are opened in UTF-16 with the wide API: the
+// narrow calls would take their bytes in the ANSI code page and misname the file.
 //
 // Relies on:
+//   MultiByteToWideChar(CP_UTF8)        the name in UTF-16
 //   CreateFileW, GetFileType            a first look at the target: missing, not to be written
 //                                       (a folder, read-only, locked), a disk file, or a device
 //   GetFinalPathNameByHandleW           the file a symbolic link leads to, which is the one
@@ -24,13 +25,12 @@
 #include <atomic>
 #include <iterator>
 
-#include "console/console.hpp"
 #include "storage/storage.hpp"
 
 namespace {
 
-// A typed name: at most 99 characters and the zero.
-using TypedName = wchar_t[100];
+// A name as given, in UTF-16.
+using WideName = wchar_t[MAX_PATH];
 // A path as the system resolves it, "\\?\" prefix included.
 using FullPath = wchar_t[1024];
 
@@ -38,14 +38,9 @@ using FullPath = wchar_t[1024];
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-bool ToWideName(const char* cp866, TypedName& wide) {
-  std::size_t length = 0;
-  for (; cp866[length] != '\0'; ++length) {
-    if (length + 1 >= std::size(wide)) return false;
-    wide[length] = static_cast<wchar_t>(Cp866ToUnicode(static_cast<unsigned char>(cp866[length])));
-  }
-  wide[length] = L'\0';
-  return true;
+bool ToWideName(const char* utf8, WideName& wide) {
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, wide,
+                             static_cast<int>(std::size(wide))) > 0;
 }
 
 // The folder part of path, as GetTempFileNameW takes it: "." for the current folder, and "C:."
@@ -121,12 +116,8 @@ FileResult WriteReplacement(const wchar_t* path, DWORD attributes, const char* b
   return saved ? FileResult::Done : FileResult::WriteFailed;
 }
 
-}  // namespace
-
-namespace storage_platform {
-
-FileResult WriteListFile(const char* name, const char* bytes, std::size_t size) {
-  TypedName typed;
+FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size) {
+  WideName typed;
   if (!ToWideName(name, typed)) return FileResult::OpenFailed;
   // Opened for writing but not cut: only to learn what the target is, and that it may be written.
   HANDLE target = CreateFileW(typed, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -147,7 +138,7 @@ FileResult WriteListFile(const char* name, const char* bytes, std::size_t size) 
 }
 
 FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
-  TypedName typed;
+  WideName typed;
   if (!ToWideName(name, typed)) return FileResult::OpenFailed;
   HANDLE file = CreateFileW(typed, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -168,4 +159,6 @@ FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std
   return failed ? FileResult::ReadFailed : FileResult::Done;
 }
 
-}  // namespace storage_platform
+}  // namespace
+
+const FileStore kSystemFiles = {ReplaceListFile, ReadListFile};

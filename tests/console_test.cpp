@@ -1,5 +1,6 @@
 // The three reads: what each takes, what it leaves for the next read, and when the input fails.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstring>
 #include <string>
@@ -173,11 +174,24 @@ TEST(Output, ShowsRecordControlBytesOnlyOnATerminal) {
   EXPECT_EQ(memory_console::Output(), "a^[[2Jb\n^?^A\x9b\x1b");
 }
 
-TEST(Cp866, EveryByteRoundTripsThroughUnicode) {
+// The table against the system's own idea of CP866, both ways, for every byte.
+TEST(Cp866, AgreesWithIconv) {
+  iconv_t toUnicode = iconv_open("UTF-32LE", "CP866");
+  ASSERT_NE(toUnicode, reinterpret_cast<iconv_t>(-1));
   for (int byte = 0; byte < 256; ++byte) {
-    SCOPED_TRACE(byte);
-    EXPECT_EQ(UnicodeToCp866(Cp866ToUnicode(static_cast<unsigned char>(byte))), byte);
+    char in[] = {static_cast<char>(byte)};
+    unsigned char out[4]{};
+    char* inPtr = in;
+    char* outPtr = reinterpret_cast<char*>(out);
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    ASSERT_NE(iconv(toUnicode, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
+    char32_t codePoint =
+        char32_t{out[0]} | char32_t{out[1]} << 8 | char32_t{out[2]} << 16 | char32_t{out[3]} << 24;
+    EXPECT_EQ(Cp866ToUnicode(static_cast<unsigned char>(byte)), codePoint) << "byte " << byte;
+    EXPECT_EQ(UnicodeToCp866(codePoint), byte);
   }
+  iconv_close(toUnicode);
   EXPECT_EQ(UnicodeToCp866(U'€'), -1);
 }
 

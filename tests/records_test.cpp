@@ -206,8 +206,11 @@ TEST(PrintList, LinesAreNotAlignedOrPaged) {
   std::string lines;
   for (int k = 1; k <= 12; ++k)
     lines += LineOf(k, "r" + std::to_string(k));
-  EXPECT_EQ(RunSession(Fill(12) + "4\n0\n"), FilledOutput(12) + Listing(lines));
-  EXPECT_NE(lines.find("\n 10. r10s r10b r10m  r10w r10c\n"), std::string::npos);
+  const std::string output = RunSession(Fill(12) + "4\n0\n");
+  EXPECT_EQ(output, FilledOutput(12) + Listing(lines));
+  // Written out, apart from the helpers above: record 10 takes one character more, unpadded.
+  EXPECT_NE(output.find("\n 9. r9s r9b r9m  r9w r9c\n 10. r10s r10b r10m  r10w r10c\n"),
+            std::string::npos);
 }
 
 TEST(PrintList, FieldsAreWrittenUpToTheirZeroByteOrFullWidth) {

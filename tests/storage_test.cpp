@@ -13,13 +13,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "records/records.hpp"
 #include "storage/storage.hpp"
+#include "tests/support/file_bytes.hpp"
 #include "tests/support/memory_console.hpp"
 #include "tests/support/transcript.hpp"
 
@@ -62,15 +61,6 @@ std::string Load(const std::string& name) {
   return RunCommand(LoadListFromFile, name + "\n");
 }
 
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::set<std::string> Entries(const std::string& folder = ".") {
   std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder))
@@ -85,7 +75,7 @@ std::string TableBytes() {
 
 // The bytes a save must write: slots 1 to n.
 std::string ListBytes() {
-  return {reinterpret_cast<const char*>(&T[1]), n * kRecord};
+  return {reinterpret_cast<const char*>(&T[1]), static_cast<std::size_t>(n) * kRecord};
 }
 
 template <std::size_t Width>
@@ -169,7 +159,7 @@ TEST_F(ListFile, SavedRecordsLoadBackFieldForField) {
   T[2].Boss[40] = '\0';  // a zero byte in the leftovers, which must travel as it is
   const std::string table = TableBytes();
   EXPECT_EQ(Save("list.dat"), kSaved);
-  EXPECT_EQ(ReadFile("list.dat"), ListBytes()) << "every slot byte for byte, filler included";
+  EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes()) << "every slot byte for byte, filler included";
 
   std::memset(T, 0, sizeof T);
   n = 0;
@@ -196,7 +186,7 @@ TEST_F(ListFile, NamesThatOpen) {
     SCOPED_TRACE(c.name);
     FillTable(2);
     EXPECT_EQ(Save(c.typed), kSaved);
-    EXPECT_EQ(ReadFile(c.file), ListBytes());
+    EXPECT_EQ(ReadFileBytes(c.file), ListBytes());
     n = 0;
     EXPECT_EQ(RunCommand(LoadListFromFile, c.typed + "\n"), kLoaded);
     EXPECT_EQ(n, 2);
@@ -205,10 +195,10 @@ TEST_F(ListFile, NamesThatOpen) {
 
 TEST_F(ListFile, EmptyTableSavesEmptyFile) {
   EXPECT_EQ(Save("new.dat"), kSaved);
-  EXPECT_EQ(ReadFile("new.dat"), "");
-  WriteFile("old.dat", Pattern(3 * kRecord));
+  EXPECT_EQ(ReadFileBytes("new.dat"), "");
+  WriteFileBytes("old.dat", Pattern(3 * kRecord));
   EXPECT_EQ(Save("old.dat"), kSaved);
-  EXPECT_EQ(ReadFile("old.dat"), "");
+  EXPECT_EQ(ReadFileBytes("old.dat"), "");
   EXPECT_EQ(Entries(), (std::set<std::string>{"new.dat", "old.dat"}));
 }
 
@@ -224,7 +214,7 @@ TEST_F(ListFile, LoadTakesWholeRecordsUpTo99) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     const std::string file = Pattern(c.size);
-    WriteFile("list.dat", file);
+    WriteFileBytes("list.dat", file);
     std::memset(T, 0xEE, sizeof T);
     n = 5;
     EXPECT_EQ(Load("list.dat"), kLoaded);
@@ -241,7 +231,7 @@ TEST_F(ListFile, LoadTakesWholeRecordsUpTo99) {
 TEST_F(ListFile, FieldWithoutZeroByteIsListedAtItsFullWidth) {
   const std::string record = std::string(20, '1') + std::string(50, 'M') + std::string(50, 'W') +
                              std::string(50, 'C') + std::string(50, 'B');
-  WriteFile("full.dat", record + "X");  // the X lands in slot 2, just past the last field
+  WriteFileBytes("full.dat", record + "X");  // the X lands in slot 2, just past the last field
   EXPECT_EQ(Load("full.dat"), kLoaded);
   EXPECT_EQ(RunCommand(PrintList, ""), kListHeading + " 1. " + std::string(20, '1') + " " +
                                            std::string(50, 'B') + " " + std::string(50, 'M') +
@@ -251,8 +241,8 @@ TEST_F(ListFile, FieldWithoutZeroByteIsListedAtItsFullWidth) {
 
 TEST_F(ListFile, NamesThatCannotBeOpened) {
   fs::create_directory("sub");
-  WriteFile("sub/keep.dat", "kept");
-  WriteFile("plain.dat", "plain");
+  WriteFileBytes("sub/keep.dat", "kept");
+  WriteFileBytes("plain.dat", "plain");
   fs::create_symlink("loop.dat", "loop.dat");
   const std::string openError = "\nОшибка открытия файла!" + kPause;
   const struct {
@@ -274,7 +264,7 @@ TEST_F(ListFile, NamesThatCannotBeOpened) {
       {"save: no name before the input ends", SaveListToFile, " \n"},
       {"load: no name before the input ends", LoadListFromFile, ""},
   };
-  WriteFile(std::string(99, 'n'), "a file that the cut name would open");
+  WriteFileBytes(std::string(99, 'n'), "a file that the cut name would open");
   const std::set<std::string> entries = Entries();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,8 +276,8 @@ TEST_F(ListFile, NamesThatCannotBeOpened) {
     EXPECT_EQ(n, 2);
     EXPECT_EQ(Entries(), entries);
     EXPECT_EQ(Entries("sub"), std::set<std::string>{"keep.dat"});
-    EXPECT_EQ(ReadFile("plain.dat"), "plain");
-    EXPECT_EQ(ReadFile(std::string(99, 'n')), "a file that the cut name would open");
+    EXPECT_EQ(ReadFileBytes("plain.dat"), "plain");
+    EXPECT_EQ(ReadFileBytes(std::string(99, 'n')), "a file that the cut name would open");
   }
 }
 
@@ -295,15 +285,15 @@ TEST_F(ListFile, NamesThatCannotBeOpened) {
 TEST_F(ListFile, NoPermissionIsAnOpenError) {
   fs::permissions(".", fs::perms::all);
   fs::create_directory("locked");
-  WriteFile("locked/list.dat", "old");
+  WriteFileBytes("locked/list.dat", "old");
   fs::permissions("locked/list.dat", fs::perms::all);
   fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
-  WriteFile("readonly.dat", "old");
+  WriteFileBytes("readonly.dat", "old");
   fs::permissions("readonly.dat",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  WriteFile("secret.dat", Pattern(kRecord));
+  WriteFileBytes("secret.dat", Pattern(kRecord));
   fs::permissions("secret.dat", fs::perms::none);
   const std::string openError = "\nОшибка открытия файла!" + kPause;
   FillTable(2);
@@ -315,8 +305,8 @@ TEST_F(ListFile, NoPermissionIsAnOpenError) {
     EXPECT_EQ(n, 2);
   });
   EXPECT_TRUE(ExitedCleanly(status));
-  EXPECT_EQ(ReadFile("locked/list.dat"), "old");
-  EXPECT_EQ(ReadFile("readonly.dat"), "old");
+  EXPECT_EQ(ReadFileBytes("locked/list.dat"), "old");
+  EXPECT_EQ(ReadFileBytes("readonly.dat"), "old");
   EXPECT_EQ(Entries("locked"), std::set<std::string>{"list.dat"});
   EXPECT_EQ(Entries(), (std::set<std::string>{"locked", "readonly.dat", "secret.dat"}));
   fs::permissions("locked", fs::perms::owner_all);
@@ -328,7 +318,7 @@ TEST_F(ListFile, TwoWordNameSavesToTheFirstAndLeavesTheRestAsChoices) {
 }
 
 TEST_F(ListFile, FailedSaveKeepsTheEarlierFile) {
-  WriteFile("list.dat", "the earlier list");
+  WriteFileBytes("list.dat", "the earlier list");
   FillTable(10);
   // SIGXFSZ is left at its default here: the save itself must keep it from ending the program.
   int status = InChild([] {
@@ -338,7 +328,7 @@ TEST_F(ListFile, FailedSaveKeepsTheEarlierFile) {
     EXPECT_EQ(Save("new.dat"), kWriteError);
   });
   EXPECT_TRUE(ExitedCleanly(status));
-  EXPECT_EQ(ReadFile("list.dat"), "the earlier list");
+  EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
   EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
 
   EXPECT_EQ(Save("/dev/full"), kWriteError);
@@ -350,7 +340,7 @@ TEST_F(ListFile, DevicesAndFifosAreWrittenInPlace) {
 
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
   const std::string expected = ListBytes();
-  pid_t reader = StartChild([&] { EXPECT_EQ(ReadFile("fifo"), expected); });
+  pid_t reader = StartChild([&] { EXPECT_EQ(ReadFileBytes("fifo"), expected); });
   EXPECT_EQ(Save("fifo"), kSaved);
   EXPECT_TRUE(ExitedCleanly(WaitFor(reader)));
   EXPECT_TRUE(fs::is_fifo("fifo"));
@@ -381,7 +371,7 @@ TEST_F(ListFile, SymbolicLinkIsFollowedAndStays) {
     for (bool existing : {true, false}) {
       SCOPED_TRACE(existing ? "over an existing file" : "dangling, making the file");
       fs::remove("real/list.dat");
-      if (existing) WriteFile("real/list.dat", "old");
+      if (existing) WriteFileBytes("real/list.dat", "old");
       fs::remove("link.dat");
       fs::create_symlink(c.link, "link.dat");
       if (!c.hop.empty()) {
@@ -390,7 +380,7 @@ TEST_F(ListFile, SymbolicLinkIsFollowedAndStays) {
       }
       FillTable(existing ? 2 : 3);
       EXPECT_EQ(Save("link.dat"), kSaved);
-      EXPECT_EQ(ReadFile("real/list.dat"), ListBytes());
+      EXPECT_EQ(ReadFileBytes("real/list.dat"), ListBytes());
       EXPECT_TRUE(fs::is_symlink("link.dat"));
       EXPECT_EQ(fs::read_symlink("link.dat").string(), c.link);
       EXPECT_EQ(Entries(), c.entries);
@@ -419,7 +409,7 @@ TEST_F(ListFile, ReplacedFileKeepsItsPermissionBits) {
     SCOPED_TRACE(c.name);
     std::remove("list.dat");
     if (c.existing) {
-      WriteFile("list.dat", "old");
+      WriteFileBytes("list.dat", "old");
       ASSERT_EQ(chmod("list.dat", c.existing), 0);
     }
     mode_t previous = umask(c.umask);
@@ -428,7 +418,7 @@ TEST_F(ListFile, ReplacedFileKeepsItsPermissionBits) {
     struct stat status {};
     ASSERT_EQ(stat("list.dat", &status), 0);
     EXPECT_EQ(status.st_mode & 07777, c.after);
-    EXPECT_EQ(ReadFile("list.dat"), ListBytes());
+    EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
   }
 }
 
@@ -448,7 +438,7 @@ TEST_F(ListFile, EndingSignalInTheMiddleOfASaveLeavesNoTemporaryFile) {
   } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(strsignal(c.signal) + std::string(c.ignoredAtStart ? ", ignored" : ""));
-    WriteFile("list.dat", "the earlier list");
+    WriteFileBytes("list.dat", "the earlier list");
     FillTable(5);
     int status = InChild([&] {
       if (c.ignoredAtStart) std::signal(c.signal, SIG_IGN);
@@ -457,10 +447,10 @@ TEST_F(ListFile, EndingSignalInTheMiddleOfASaveLeavesNoTemporaryFile) {
     });
     if (c.ignoredAtStart) {
       EXPECT_TRUE(ExitedCleanly(status));
-      EXPECT_EQ(ReadFile("list.dat"), ListBytes());
+      EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
     } else {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
-      EXPECT_EQ(ReadFile("list.dat"), "the earlier list");
+      EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
     }
     EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
   }

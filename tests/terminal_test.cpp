@@ -21,13 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
 #include "tests/support/cp866_text.hpp"
+#include "tests/support/file_bytes.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace {
@@ -261,15 +259,7 @@ TEST(Terminal, MenuIsShownInUtf8AfterTheClear) {
   }
 }
 
-TEST(Terminal, PauseTakesOneKeyWithoutEnterOrEcho) {
-  TerminalSession session;
-  StartAndPause(session);
-  EXPECT_TRUE(session.InKeyMode());
-  session.Type("x");
-  EXPECT_EQ(session.Until(kMenu), kMenu);  // no "x" before it
-  EXPECT_TRUE(session.ModesAsFound());
-}
-
+// One key ends the wait, without Enter and without echo (nothing of it before the menu).
 TEST(Terminal, PauseTakesEachKindOfKeyWhole) {
   const struct {
     const char* name;
@@ -291,8 +281,10 @@ TEST(Terminal, PauseTakesEachKindOfKeyWhole) {
     SCOPED_TRACE(k.name);
     TerminalSession session;
     StartAndPause(session);
+    EXPECT_TRUE(session.InKeyMode());
     session.Type(k.key);
     EXPECT_EQ(session.Until(kMenu), kMenu);
+    EXPECT_TRUE(session.ModesAsFound());
     // Had any of the key been left over, the menu would have taken it as a choice first.
     session.Type("4\n");
     EXPECT_EQ(session.Until(transcript::kPause), "4\n" + kEmptyList);
@@ -377,8 +369,7 @@ struct SavedRecord {
 };
 
 SavedRecord ReadSaved(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::string(std::istreambuf_iterator<char>(in), {})};
+  return {ReadFileBytes(file)};
 }
 
 const std::string kAlphabet = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя";  // 33 letters
@@ -419,7 +410,7 @@ TEST(Terminal, ControlBytesFromAFileAreShownVisibly) {
   record.replace(0, 1, "1");
   record.replace(20, 6, "\x1b[2J\x07x");
   record.replace(170, 4, Utf8ToCp866("Пётр"));
-  std::ofstream(session.dir() / "damaged.dat", std::ios::binary) << record;
+  WriteFileBytes(session.dir() / "damaged.dat", record);
   session.Until(kMenu);
   session.Type("6\ndamaged.dat\n");
   session.Until("\n Загрузка из файла завершена." + transcript::kPause);
@@ -464,26 +455,6 @@ TEST(Terminal, Koi8TerminalIsConvertedBothWays) {
                  "  работа заказчик\n" + transcript::kPause));
   session.Type(Koi8("ж"));
   EXPECT_EQ(session.Until(Koi8(kMenu)), Koi8(kMenu));
-}
-
-// --- the CP866 table ---------------------------------------------------------------------------
-
-TEST(Cp866Table, AgreesWithIconv) {
-  iconv_t toUnicode = iconv_open("UTF-32LE", "CP866");
-  ASSERT_NE(toUnicode, reinterpret_cast<iconv_t>(-1));
-  for (int byte = 0; byte < 256; ++byte) {
-    char in[] = {static_cast<char>(byte)};
-    unsigned char out[4]{};
-    char* inPtr = in;
-    char* outPtr = reinterpret_cast<char*>(out);
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof out;
-    ASSERT_NE(iconv(toUnicode, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
-    char32_t codePoint = out[0] | out[1] << 8 | out[2] << 16 | char32_t{out[3]} << 24;
-    EXPECT_EQ(Cp866ToUnicode(static_cast<unsigned char>(byte)), codePoint) << "byte " << byte;
-    EXPECT_EQ(UnicodeToCp866(codePoint), byte);
-  }
-  iconv_close(toUnicode);
 }
 
 }  // namespace

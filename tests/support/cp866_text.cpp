@@ -2,17 +2,12 @@
 
 #include <stdexcept>
 
-#include "console/console.hpp"
+#include "console/cp866.hpp"
 
 std::string Utf8ToCp866(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
-    auto lead = static_cast<unsigned char>(utf8[i++]);
-    int continuations = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t codePoint = continuations ? lead & (0x3F >> continuations) : lead;
-    for (; continuations > 0 && i < utf8.size(); --continuations)
-      codePoint = codePoint << 6 | (static_cast<unsigned char>(utf8[i++]) & 0x3F);
-    int byte = UnicodeToCp866(codePoint);
+    int byte = UnicodeToCp866(NextCodePoint(utf8.data(), i));
     if (byte < 0) throw std::invalid_argument("test text outside CP866");
     out += static_cast<char>(byte);
   }
@@ -22,17 +17,8 @@ std::string Utf8ToCp866(std::string_view utf8) {
 std::string Cp866ToUtf8(std::string_view cp866) {
   std::string out;
   for (char byte : cp866) {
-    char32_t c = Cp866ToUnicode(static_cast<unsigned char>(byte));
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char utf8[3];
+    out.append(utf8, EncodeUtf8(Cp866ToUnicode(static_cast<unsigned char>(byte)), utf8));
   }
   return out;
 }

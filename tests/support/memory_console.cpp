@@ -9,65 +9,36 @@
 
 namespace {
 
-std::vector<std::string> chunks;
-std::size_t nextChunk = 0;
-std::size_t chunkPos = 0;
-std::string output;
-std::vector<std::size_t> outputAtEachRead;
+// What the device remembers of a session; forgotten by ResetConsole, as the system console's is.
+struct MemoryState {
+  std::vector<std::string> chunks;
+  std::size_t nextChunk = 0;
+  std::size_t chunkPos = 0;
+  std::string output;
+  std::vector<std::size_t> outputAtEachRead;
+  int keyWaits = 0;
+};
+
+MemoryState state;
+// How the test set the device up: kept until memory_console::Reset.
 bool terminal = false;
-int keyWaits = 0;
-
-}  // namespace
-
-namespace memory_console {
-
-void SetInput(std::vector<std::string> cp866Chunks) {
-  chunks = std::move(cp866Chunks);
-  nextChunk = chunkPos = 0;
-}
-void SetTerminal(bool isTerminal) {
-  terminal = isTerminal;
-}
-const std::string& Output() {
-  return output;
-}
-const std::vector<std::size_t>& OutputAtEachRead() {
-  return outputAtEachRead;
-}
-int KeyWaits() {
-  return keyWaits;
-}
-
-void Reset() {
-  ResetTable();
-  ResetConsole();
-  SetInput({});
-  output.clear();
-  outputAtEachRead.clear();
-  terminal = false;
-  keyWaits = 0;
-}
-
-}  // namespace memory_console
-
-namespace console_platform {
 
 std::size_t ReadInput(char* buffer, std::size_t size) {
-  outputAtEachRead.push_back(output.size());
-  if (nextChunk == chunks.size()) return 0;
-  const std::string& chunk = chunks[nextChunk];
-  std::size_t count = std::min(size, chunk.size() - chunkPos);
-  std::memcpy(buffer, chunk.data() + chunkPos, count);
-  chunkPos += count;
-  if (chunkPos == chunk.size()) {
-    ++nextChunk;
-    chunkPos = 0;
+  state.outputAtEachRead.push_back(state.output.size());
+  if (state.nextChunk == state.chunks.size()) return 0;
+  const std::string& chunk = state.chunks[state.nextChunk];
+  std::size_t count = std::min(size, chunk.size() - state.chunkPos);
+  std::memcpy(buffer, chunk.data() + state.chunkPos, count);
+  state.chunkPos += count;
+  if (state.chunkPos == chunk.size()) {
+    ++state.nextChunk;
+    state.chunkPos = 0;
   }
   return count;
 }
 
 void WriteOutput(const char* bytes, std::size_t size) {
-  output.append(bytes, size);
+  state.output.append(bytes, size);
 }
 bool OutputIsTerminal() {
   return terminal;
@@ -76,30 +47,64 @@ void ClearScreen() {
   Write("\f");
 }
 void WaitForKey() {
-  ++keyWaits;
+  ++state.keyWaits;
 }
 
-bool ToTypedCharset(const char* cp866, char* out, std::size_t size) {
+bool NameAsTyped(const char* cp866, char* out, std::size_t size) {
   std::size_t length = std::strlen(cp866);
   if (length >= size) return false;
   std::memcpy(out, cp866, length + 1);
   return true;
 }
 
-}  // namespace console_platform
+void Forget() {
+  state = {};
+}
+
+const ConsoleDevice kMemoryConsole = {
+    ReadInput, WriteOutput, OutputIsTerminal, ClearScreen, WaitForKey, NameAsTyped, Forget};
+
+}  // namespace
+
+namespace memory_console {
+
+void SetInput(std::vector<std::string> cp866Chunks) {
+  state.chunks = std::move(cp866Chunks);
+  state.nextChunk = state.chunkPos = 0;
+}
+void SetTerminal(bool isTerminal) {
+  terminal = isTerminal;
+}
+const std::string& Output() {
+  return state.output;
+}
+const std::vector<std::size_t>& OutputAtEachRead() {
+  return state.outputAtEachRead;
+}
+int KeyWaits() {
+  return state.keyWaits;
+}
+
+void Reset() {
+  UseConsoleDevice(kMemoryConsole);
+  ResetTable();
+  ResetConsole();
+  terminal = false;
+}
+
+}  // namespace memory_console
 
 std::string RunSession(std::string_view utf8Input) {
   memory_console::Reset();
   memory_console::SetInput({Utf8ToCp866(utf8Input)});
   RunProgram();
-  return Cp866ToUtf8(output);
+  return Cp866ToUtf8(state.output);
 }
 
 std::string RunCommand(void (*command)(), std::string_view utf8Input) {
   ResetConsole();
   memory_console::SetInput({Utf8ToCp866(utf8Input)});
-  output.clear();
   command();
   FlushOutput();
-  return Cp866ToUtf8(output);
+  return Cp866ToUtf8(state.output);
 }

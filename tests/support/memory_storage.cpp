@@ -1,12 +1,12 @@
-#include "fuzz/memory_storage.hpp"
+#include "tests/support/memory_storage.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "fuzz/require.hpp"
 #include "records/records.hpp"
 #include "storage/storage.hpp"
+#include "tests/support/require.hpp"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::size_t fileCount = 0;
 // A name is one word the operator typed: never empty, never cut, never holding white space.
 void RequireTypedName(const char* name) {
   const void* end = std::memchr(name, '\0', 100);
-  Require(end != nullptr, "a file name ends within its 100-byte buffer");
+  Require(end != nullptr, "a file name is at most 99 bytes");
   std::string_view word(name, static_cast<std::size_t>(static_cast<const char*>(end) - name));
   Require(!word.empty(), "a file name is not empty");
   Require(word.find_first_of(" \t\n\v\f\r") == std::string_view::npos, "a file name is one word");
@@ -35,29 +35,7 @@ File* Find(std::string_view name) {
   return file == end ? nullptr : &*file;
 }
 
-}  // namespace
-
-namespace memory_storage {
-
-void Reset() {
-  fileCount = 0;
-}
-
-void PlaceFile(std::string_view name, std::string_view bytes, Fault fault) {
-  Require(fileCount < files.size(), "the harness places no more files than it holds");
-  files[fileCount++] = {std::string(name), std::string(bytes), fault};
-}
-
-const std::string* Content(std::string_view name) {
-  const File* file = Find(name);
-  return file ? &file->bytes : nullptr;
-}
-
-}  // namespace memory_storage
-
-namespace storage_platform {
-
-FileResult WriteListFile(const char* name, const char* bytes, std::size_t size) {
+FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
   RequireTypedName(name);
   Require(size == static_cast<std::size_t>(n) * sizeof(TJes) && n >= 0 && n <= kCapacity,
           "a save writes records 1 to n, at most 99 of them");
@@ -73,7 +51,7 @@ FileResult WriteListFile(const char* name, const char* bytes, std::size_t size) 
   return FileResult::Done;
 }
 
-FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
+FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
   RequireTypedName(name);
   const File* file = Find(name);
   if (!file) return FileResult::OpenFailed;
@@ -85,4 +63,25 @@ FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std
   return FileResult::ReadFailed;
 }
 
-}  // namespace storage_platform
+const FileStore kMemoryFiles = {ReplaceFile, ReadFile};
+
+}  // namespace
+
+namespace memory_storage {
+
+void Reset() {
+  UseFileStore(kMemoryFiles);
+  fileCount = 0;
+}
+
+void PlaceFile(std::string_view name, std::string_view bytes, Fault fault) {
+  Require(fileCount < files.size(), "the harness places no more files than it holds");
+  files[fileCount++] = {std::string(name), std::string(bytes), fault};
+}
+
+const std::string* Content(std::string_view name) {
+  const File* file = Find(name);
+  return file ? &file->bytes : nullptr;
+}
+
+}  // namespace memory_storage
