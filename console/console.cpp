@@ -13,10 +13,12 @@ struct ConsoleState {
   std::size_t outSize = 0;
 
   char inBuffer[1 << 16];
+  bool inLost[sizeof inBuffer];
   std::size_t inPos = 0;
   std::size_t inEnd = 0;
   bool inputEnded = false;
   bool inputFailed = false;
+  bool wordExact = true;
 };
 
 ConsoleState state;
@@ -37,7 +39,7 @@ int Peek() {
     if (state.inputEnded) return EOF;
     FlushOutput();
     state.inPos = 0;
-    state.inEnd = device->readInput(state.inBuffer, sizeof state.inBuffer);
+    state.inEnd = device->readInput(state.inBuffer, state.inLost, sizeof state.inBuffer);
     if (state.inEnd == 0) {
       state.inputEnded = true;
       return EOF;
@@ -102,11 +104,18 @@ void FlushOutput() {
 
 std::size_t ReadWord(char* field, std::size_t width) {
   if (!BeginRead()) return 0;
+  state.wordExact = true;
   std::size_t length = 0;
-  for (int c; (c = Peek()) != EOF && !IsSpace(c); ++state.inPos, ++length)
+  for (int c; (c = Peek()) != EOF && !IsSpace(c); ++state.inPos, ++length) {
+    if (state.inLost[state.inPos]) state.wordExact = false;
     if (length < width - 1) field[length] = static_cast<char>(c);
+  }
   field[std::min(length, width - 1)] = '\0';
   return length;
+}
+
+bool LastWordWasExact() {
+  return state.wordExact;
 }
 
 bool ReadNumber(int& value) {

@@ -31,6 +31,9 @@ template <std::size_t Width>
 std::size_t ReadWord(char (&field)[Width]) {
   return ReadWord(field, Width);
 }
+// False when the last word read held a character typed that CP866 lacks, stored as "?": right
+// for a field, but a name so changed would open some other file.
+bool LastWordWasExact();
 // An optional sign and decimal digits that fit an int.
 bool ReadNumber(int& value);
 bool ReadChar(char& value);
@@ -59,8 +62,9 @@ bool ToSystemName(const char* cp866, char* out, std::size_t size);
 // console_windows.cpp), or one that tests put in its place.
 
 struct ConsoleDevice {
-  // Fills buffer with up to size CP866 bytes of standard input; 0 at its end.
-  std::size_t (*readInput)(char* buffer, std::size_t size);
+  // Fills buffer with up to size CP866 bytes of standard input; 0 at its end. lost[i] tells
+  // whether buffer[i] is the "?" of a character typed that CP866 lacks.
+  std::size_t (*readInput)(char* buffer, bool* lost, std::size_t size);
   // Hands CP866 bytes to standard output, converted where it is a terminal.
   void (*writeOutput)(const char* bytes, std::size_t size);
   bool (*outputIsTerminal)();

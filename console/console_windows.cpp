@@ -117,18 +117,14 @@ void WriteRedirected(const char* bytes, std::size_t size) {
   }
 }
 
-char ToCp866(wchar_t typed) {
-  int byte = UnicodeToCp866(typed);
-  return static_cast<char>(byte < 0 ? '?' : byte);
-}
-
 bool IsLowSurrogate(wchar_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// Typed lines as CP866. The CR of each line end is dropped; a character outside the BMP (two
-// UTF-16 units) becomes one "?"; Ctrl+Z ends the input, as the C runtime takes it.
-std::size_t ReadFromConsole(char* buffer, std::size_t size) {
+// Typed lines as CP866. The CR of each line end is dropped; a character that CP866 lacks becomes
+// a "?" marked in lost, one for a character outside the BMP (two UTF-16 units) too; Ctrl+Z ends
+// the input, as the C runtime takes it.
+std::size_t ReadFromConsole(char* buffer, bool* lost, std::size_t size) {
   wchar_t typed[4096];
   while (!state.inputEnded) {
     DWORD got = 0;
@@ -138,8 +134,11 @@ std::size_t ReadFromConsole(char* buffer, std::size_t size) {
     for (DWORD i = 0; i < got && !state.inputEnded; ++i) {
       if (typed[i] == kCtrlZ)
         state.inputEnded = true;
-      else if (typed[i] != L'\r' && !IsLowSurrogate(typed[i]))
-        buffer[length++] = ToCp866(typed[i]);
+      else if (typed[i] != L'\r' && !IsLowSurrogate(typed[i])) {
+        int byte = UnicodeToCp866(typed[i]);
+        lost[length] = byte < 0;
+        buffer[length++] = static_cast<char>(byte < 0 ? '?' : byte);
+      }
     }
     if (length > 0) return length;
   }
@@ -147,11 +146,13 @@ std::size_t ReadFromConsole(char* buffer, std::size_t size) {
   return 0;
 }
 
-std::size_t ReadInput(char* buffer, std::size_t size) {
-  if (InputConsole()) return ReadFromConsole(buffer, size);
+std::size_t ReadInput(char* buffer, bool* lost, std::size_t size) {
+  if (InputConsole()) return ReadFromConsole(buffer, lost, size);
   UseTextMode();
   int got = _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
-  return got > 0 ? static_cast<std::size_t>(got) : 0;
+  std::size_t taken = got > 0 ? static_cast<std::size_t>(got) : 0;
+  std::fill_n(lost, taken, false);  // redirected bytes are CP866 as they come
+  return taken;
 }
 
 void WriteOutput(const char* bytes, std::size_t size) {

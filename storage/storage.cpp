@@ -19,14 +19,14 @@ char scratch[kMaxFileBytes];
 using SystemName = char[1024];
 
 // The name typed, as the system takes it. False when no usable name came: the input ended, or
-// the name was too long to hold whole, or it holds a zero byte (a shortened name would open
-// some other file).
+// the name was too long to hold whole, or it holds a zero byte or a character that CP866 lacks
+// (a shortened or changed name would open some other file).
 bool AskFileName(SystemName& name) {
   Write(u8" Введите имя файла: "_cp866);
   char FName[100];
   std::size_t length = ReadWord(FName);
   return length > 0 && length < sizeof FName && std::strlen(FName) == length &&
-         ToSystemName(FName, name, sizeof name);
+         LastWordWasExact() && ToSystemName(FName, name, sizeof name);
 }
 
 void Report(FileResult result, std::string_view done) {

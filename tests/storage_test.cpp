@@ -312,6 +312,23 @@ TEST_F(ListFile, NoPermissionIsAnOpenError) {
   fs::permissions("locked", fs::perms::owner_all);
 }
 
+// A terminal gives "?" for a character that CP866 lacks: fine in a field, but a name so changed
+// would open some other file, and two such names the same one.
+TEST_F(ListFile, NameWithACharacterCp866LacksIsRefused) {
+  memory_console::SetLostStandIn('?');
+  WriteFileBytes("?A", "kept");
+  FillTable(1);
+  const std::string openError = "\nОшибка открытия файла!" + kPause;
+  EXPECT_EQ(Save("?A"), kSaveScreen + openError);
+  EXPECT_EQ(Load("?A"), kLoadScreen + openError);
+  EXPECT_EQ(ReadFileBytes("?A"), "kept");
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(Entries(), std::set<std::string>{"?A"});
+
+  RunCommand(AddRecord, "? ?x y z w\n");
+  EXPECT_EQ(std::string(T[2].Mater), "?x");
+}
+
 TEST_F(ListFile, TwoWordNameSavesToTheFirstAndLeavesTheRestAsChoices) {
   EXPECT_EQ(RunSession("5\nmy list\n0\n"), kStart + kSaved + kMenu + kMenu + kMenu + kMenu + kMenu);
   EXPECT_EQ(Entries(), std::set<std::string>{"my"});

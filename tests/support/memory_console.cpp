@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "app/app.hpp"
 #include "console/console.hpp"
@@ -22,13 +23,16 @@ struct MemoryState {
 MemoryState state;
 // How the test set the device up: kept until memory_console::Reset.
 bool terminal = false;
+std::optional<char> lostStandIn;
 
-std::size_t ReadInput(char* buffer, std::size_t size) {
+std::size_t ReadInput(char* buffer, bool* lost, std::size_t size) {
   state.outputAtEachRead.push_back(state.output.size());
   if (state.nextChunk == state.chunks.size()) return 0;
   const std::string& chunk = state.chunks[state.nextChunk];
   std::size_t count = std::min(size, chunk.size() - state.chunkPos);
   std::memcpy(buffer, chunk.data() + state.chunkPos, count);
+  for (std::size_t i = 0; i < count; ++i)
+    lost[i] = lostStandIn && buffer[i] == *lostStandIn;
   state.chunkPos += count;
   if (state.chunkPos == chunk.size()) {
     ++state.nextChunk;
@@ -75,6 +79,9 @@ void SetInput(std::vector<std::string> cp866Chunks) {
 void SetTerminal(bool isTerminal) {
   terminal = isTerminal;
 }
+void SetLostStandIn(char standIn) {
+  lostStandIn = standIn;
+}
 const std::string& Output() {
   return state.output;
 }
@@ -90,6 +97,7 @@ void Reset() {
   ResetTable();
   ResetConsole();
   terminal = false;
+  lostStandIn.reset();
 }
 
 }  // namespace memory_console

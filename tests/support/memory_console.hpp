@@ -13,6 +13,9 @@ namespace memory_console {
 // The input arrives in these chunks, one per read that has to wait.
 void SetInput(std::vector<std::string> cp866Chunks);
 void SetTerminal(bool terminal);
+// From now on every standIn byte of the input is taken as the "?" that a terminal gives for a
+// character that CP866 lacks.
+void SetLostStandIn(char standIn);
 // Everything written so far, as raw CP866 bytes.
 const std::string& Output();
 // How much output had been flushed when each read began to wait.
