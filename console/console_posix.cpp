@@ -191,7 +191,7 @@ void EnterKeyMode() {
 }
 
 void Handle(int number, void (*handler)(int)) {
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   sigaction(number, &action, nullptr);

@@ -44,7 +44,7 @@ template <std::size_t Count>
 class SignalActions {
  public:
   SignalActions(const int (&signals)[Count], void (*handler)(int)) : signals_(signals) {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     for (int signal : signals)
@@ -93,7 +93,7 @@ volatile std::sig_atomic_t temporaryExists = 0;
 // Async-signal-safe calls only.
 void OnEndingSignal(int number) {
   if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
-  struct sigaction byDefault {};
+  struct sigaction byDefault = {};
   byDefault.sa_handler = SIG_DFL;
   sigaction(number, &byDefault, nullptr);
   raise(number);  // held until the handler returns, then it takes its course
@@ -219,7 +219,7 @@ FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::si
     if (errno != ENOENT) return FileResult::OpenFailed;
     return ReplaceFile(folder, name, nullptr, bytes, size);
   }
-  struct stat status {};
+  struct stat status = {};
   if (fstat(target, &status) != 0) {
     close(target);
     return FileResult::OpenFailed;
@@ -251,7 +251,7 @@ FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std
   if (!console_platform::ToTypedCharset(name, path, sizeof path)) return FileResult::OpenFailed;
   int input = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (input < 0) return FileResult::OpenFailed;
-  struct stat status {};
+  struct stat status = {};
   if (fstat(input, &status) != 0 || S_ISDIR(status.st_mode)) {
     close(input);
     return FileResult::OpenFailed;
