@@ -16,7 +16,7 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
 }
 
 void SetSignalAction(int number, void (*handler)(int)) {
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   sigaction(number, &action, nullptr);

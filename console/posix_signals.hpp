@@ -37,7 +37,7 @@ template <std::size_t Count>
 class SignalActions {
  public:
   SignalActions(const int (&signals)[Count], void (*handler)(int)) : signals_(signals) {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     for (int signal : signals)

@@ -160,7 +160,7 @@ FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::si
     if (errno != ENOENT) return FileResult::OpenFailed;
     return ReplaceFile(folder, name, nullptr, bytes, size);
   }
-  struct stat status {};
+  struct stat status = {};
   if (fstat(target, &status) != 0) {
     close(target);
     return FileResult::OpenFailed;
@@ -193,7 +193,7 @@ FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size
 FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
   int input = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (input < 0) return FileResult::OpenFailed;
-  struct stat status {};
+  struct stat status = {};
   if (fstat(input, &status) != 0 || S_ISDIR(status.st_mode)) {
     close(input);
     return FileResult::OpenFailed;

@@ -432,7 +432,7 @@ TEST_F(ListFile, ReplacedFileKeepsItsPermissionBits) {
     mode_t previous = umask(c.umask);
     EXPECT_EQ(Save("list.dat"), kSaved);
     umask(previous);
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(stat("list.dat", &status), 0);
     EXPECT_EQ(status.st_mode & 07777, c.after);
     EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());

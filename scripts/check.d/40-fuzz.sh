@@ -2,8 +2,20 @@
 # New inputs go to a scratch folder; an input that fails is left in build/fuzz/artifacts, to be
 # added to fuzz/corpus once the fault is fixed.
 
-# Debian ships libFuzzer and the sanitizer runtimes apart from clang, as a mere recommendation.
-check_packages() { echo libclang-rt-14-dev; }
+# Debian ships libFuzzer and the sanitizer runtimes apart from clang, as a mere recommendation,
+# one package for each major version of clang. An installed clang gets the runtime of its own
+# version; otherwise clang is still to be installed, and libclang-rt-dev follows the default
+# clang of the release as the clang package does.
+check_packages() {
+  local major
+  major=$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\)\..*/\1/p')
+  if [[ -n $major ]] && apt-cache show --no-all-versions "libclang-rt-$major-dev" 2>/dev/null |
+    grep -q '^Package:'; then
+    echo "libclang-rt-$major-dev"
+  else
+    echo libclang-rt-dev
+  fi
+}
 
 check_run() {
   cmake --preset fuzz

@@ -1,7 +1,7 @@
-# The packages: a .deb from a Release build and a .zip from the Windows build. The manual page
-# must render without a warning and document every text the commands write; the .deb is
-# unpacked into a scratch root, its program run through a piped session, and lintian must find
-# no error in it.
+# The packages: a .deb from a Release build and a .zip from the Windows build. Each manual page,
+# the English and the Russian one, must render without a warning and document every text the
+# commands write, and the two must have the same sections; the .deb is unpacked into a scratch
+# root, its program run through a piped session, and lintian must find nothing in it.
 
 check_packages() {
   echo dpkg-dev groff-base man-db lintian file g++-mingw-w64-x86-64
@@ -31,13 +31,25 @@ package_zip() {
   cpack --config build/mingw/CPackConfig.cmake -B build/packages
 }
 
-# Renders cleanly, and every text of the commands' screens and of the menu is in it.
+# The Russian page is read as a Russian user reads it, in a Russian locale: one is built here,
+# since a fresh system has no locale but C.UTF-8.
+package_locales=build/packages/locales
+package_build_russian_locale() {
+  mkdir -p "$package_locales"
+  localedef -i ru_RU -f UTF-8 "$package_locales/ru_RU.UTF-8" ||
+    package_fail "no ru_RU.UTF-8 locale could be built (the locales package brings ru_RU)"
+}
+package_in_russian() { LOCPATH=$PWD/$package_locales LC_ALL=ru_RU.UTF-8 "$@"; }
+package_in_english() { LC_ALL=C.UTF-8 "$@"; }
+
+# Renders cleanly, run by the locale's runner, and every text of the commands' screens and of
+# the menu is in it.
 package_check_manual_page() {
-  local page=build/package/workreg.1 warnings text missing=()
+  local page=$1 in_locale=$2 warnings text missing=()
   warnings=$(groff -K utf8 -T utf8 -man -ww -z "$page" 2>&1)
-  [[ -z $warnings ]] || package_fail "groff warns about the manual page:"$'\n'"$warnings" || return
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
-  [[ -z $warnings ]] || package_fail "man warns about the manual page:"$'\n'"$warnings" || return
+  [[ -z $warnings ]] || package_fail "groff warns about $page:"$'\n'"$warnings" || return
+  warnings=$("$in_locale" env MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || package_fail "man warns about $page:"$'\n'"$warnings" || return
   local page_text
   page_text=$(sed 's/\\-/-/g' "$page")
   while IFS= read -r text; do
@@ -47,7 +59,59 @@ package_check_manual_page() {
   done < <(grep -ho 'u8"[^"]*"_cp866' records/*.cpp storage/*.cpp console/console.cpp |
     sed 's/^u8"//; s/"_cp866$//'
   grep -ho 'u8" [0-9]\. [^"]*"_cp866' app/program.cpp | sed 's/^u8"//; s/"_cp866$//')
-  ((${#missing[@]} == 0)) || package_fail "not in the manual page: ${missing[*]}"
+  ((${#missing[@]} == 0)) || package_fail "not in $page: ${missing[*]}"
+}
+
+package_headings() { sed -n 's/^\.S[HS] *//p' "$1" | sed 's/^"\(.*\)"$/\1/'; }
+
+package_contains() {
+  local wanted=$1 item
+  shift
+  for item; do [[ $item == "$wanted" ]] && return 0; done
+  return 1
+}
+
+# The Russian page has every section of the English one, under its Russian name, in the same
+# order, and no other.
+package_check_headings() {
+  local english_page=$1 russian_page=$2
+  local -A russian_name=(
+    [NAME]="ИМЯ" [SYNOPSIS]="ОБЗОР" [DESCRIPTION]="ОПИСАНИЕ" [MENU]="МЕНЮ"
+    ["READING ANSWERS"]="ЧТЕНИЕ ОТВЕТОВ" ["TERMINAL AND CHARSET"]="ТЕРМИНАЛ И КОДИРОВКА"
+    ["LIST FILES"]="ФАЙЛЫ СПИСКОВ" [DIAGNOSTICS]="ДИАГНОСТИКА" ["EXIT STATUS"]="СОСТОЯНИЕ ВЫХОДА"
+    [ENVIRONMENT]="ОКРУЖЕНИЕ" [FILES]="ФАЙЛЫ" [EXAMPLES]="ПРИМЕРЫ" [NOTES]="ЗАМЕЧАНИЯ"
+    [BUGS]="ОШИБКИ" [AUTHORS]="АВТОРЫ" ["SEE ALSO"]="СМОТРИТЕ ТАКЖЕ")
+  local english=() expected=() actual=() problems=() heading
+  mapfile -t english < <(package_headings "$english_page")
+  mapfile -t actual < <(package_headings "$russian_page")
+  for heading in "${english[@]}"; do
+    if [[ -v russian_name[$heading] ]]; then
+      expected+=("${russian_name[$heading]}")
+    else
+      problems+=("\"$heading\" of $english_page has no Russian name in $BASH_SOURCE")
+    fi
+  done
+  for heading in "${expected[@]}"; do
+    package_contains "$heading" "${actual[@]}" ||
+      problems+=("$russian_page lacks \"$heading\", which $english_page has")
+  done
+  for heading in "${actual[@]}"; do
+    package_contains "$heading" "${expected[@]}" ||
+      problems+=("$english_page has no section for \"$heading\" of $russian_page")
+  done
+  if ((${#problems[@]} == 0)) && [[ ${expected[*]} != "${actual[*]}" ]]; then
+    problems+=("$russian_page has its sections in another order than $english_page")
+  fi
+  ((${#problems[@]} == 0)) || package_fail "$(printf '%s\n' "${problems[@]}")"
+}
+
+# The licence that the package carries names MIT and is word for word the one in LICENSE.
+package_check_copyright() {
+  local copyright=$1
+  grep -qx 'License: MIT' "$copyright" || package_fail "$copyright does not name MIT" || return
+  diff <(sed -n '/^License: MIT$/,$ { s/^ \.$//p; s/^ //p }' "$copyright") \
+    <(sed '1,/^Copyright/d' LICENSE | sed '1{/^$/d}') ||
+    package_fail "the licence in $copyright differs from LICENSE"
 }
 
 package_check_deb() {
@@ -68,14 +132,20 @@ package_check_deb() {
   rm -rf "$root"
   dpkg-deb -x "$deb" "$root"
   local file
-  for file in usr/bin/workreg usr/share/man/man1/workreg.1.gz usr/share/doc/workreg/README.md \
-    usr/share/doc/workreg/copyright usr/share/doc/workreg/changelog.gz; do
+  for file in usr/bin/workreg usr/share/man/man1/workreg.1.gz usr/share/man/ru/man1/workreg.1.gz \
+    usr/share/doc/workreg/README.md usr/share/doc/workreg/copyright \
+    usr/share/doc/workreg/changelog.gz; do
     [[ -f $root/$file ]] || package_fail "the package lacks /$file" || return
   done
+  package_check_copyright "$root/usr/share/doc/workreg/copyright" || return
+  # man picks the page of the user's language from the installed tree.
   local manual
-  manual=$(LC_ALL=C.UTF-8 man -l "$root/usr/share/man/man1/workreg.1.gz")
+  manual=$(package_in_english env MANPATH="$root/usr/share/man" man workreg)
   [[ $manual == *"workreg - register of works"* ]] ||
-    package_fail "the installed manual page is unreadable" || return
+    package_fail "man workreg in English does not show the English page" || return
+  manual=$(package_in_russian env MANPATH="$root/usr/share/man" man workreg)
+  [[ $manual == *"workreg - реестр работ"* ]] ||
+    package_fail "man workreg in Russian does not show the Russian page" || return
 
   # One session with the installed program, without a controlling terminal so that nothing
   # waits for a key: add a record, list it, save it, end.
@@ -92,7 +162,16 @@ package_check_deb() {
   [[ $(stat -c %s "$root/works.dat") == 220 ]] || package_fail "the saved list is not one record" ||
     return
 
-  lintian --fail-on error --info "$deb"
+  lintian --fail-on error,warning --info "$deb"
+}
+
+# The placeholder maintainer is fine for a check, not for a package handed to others.
+package_remind_maintainer() {
+  local maintainer
+  maintainer=$(dpkg-deb -f "build/packages/workreg_${package_version}_amd64.deb" Maintainer)
+  [[ $maintainer == *@example.org* ]] || return 0
+  echo "** reminder: the .deb names the placeholder maintainer, $maintainer."
+  echo "** Before handing it to others, configure with -DCPACK_PACKAGE_CONTACT=\"Name <address>\"."
 }
 
 package_check_zip() {
@@ -102,7 +181,7 @@ package_check_zip() {
   mkdir -p "$unpacked"
   (cd "$unpacked" && cmake -E tar xf "../$(basename "$zip")")
   local top=$unpacked/workreg-${package_version}-win64
-  [[ $(ls "$top") == $'README.md\nworkreg.exe' ]] ||
+  [[ $(ls "$top") == $'LICENSE\nREADME.md\nworkreg.exe' ]] ||
     package_fail "the archive holds: $(ls "$top" | tr '\n' ' ')" || return
   [[ $(file "$top/workreg.exe") == *"PE32+ executable (console) x86-64"* ]] ||
     package_fail "not a 64-bit Windows console program: $(file "$top/workreg.exe")" || return
@@ -113,8 +192,12 @@ check_run() {
   package_deb
   package_zip
   package_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.txt)
-  package_check_manual_page
+  package_build_russian_locale
+  package_check_manual_page build/package/workreg.1 package_in_english
+  package_check_manual_page build/package/ru/workreg.1 package_in_russian
+  package_check_headings build/package/workreg.1 build/package/ru/workreg.1
   package_check_deb
   package_check_zip
   echo "packages: $(cd build/packages && ls -- *.deb *.zip | tr '\n' ' ')"
+  package_remind_maintainer
 }

@@ -1,0 +1,14 @@
+# The native build and the sanitizer build, each with every test. GoogleTest is required here,
+# although a plain build leaves the tests out without it: a check must never run fewer tests
+# unnoticed.
+
+check_run() {
+  local preset jobs
+  jobs=$(nproc)
+  for preset in default asan; do
+    echo "-- $preset: build and test"
+    cmake --preset "$preset" -DCMAKE_REQUIRE_FIND_PACKAGE_GTest=ON
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs"
+  done
+}
