@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "app/app.hpp"
@@ -24,6 +26,32 @@ constexpr MenuChoice kMenu[] = {
 };
 constexpr unsigned kChoices = sizeof kMenu / sizeof kMenu[0];
 
+constexpr std::string_view kMenuHeading = u8" --- МЕНЮ ---\n\n"_cp866;
+constexpr std::string_view kMenuPrompt = "  ";
+
+// The menu's rows in the order shown: 1 to 6, then 0.
+constexpr std::size_t ShownRow(unsigned k) {
+  return k + 1 < kChoices ? k + 1 : 0;
+}
+
+constexpr std::size_t MenuScreenSize() {
+  std::size_t size = kMenuHeading.size() + kMenuPrompt.size();
+  for (const MenuChoice& choice : kMenu)
+    size += choice.line.size();
+  return size;
+}
+
+// The menu screen as one text, put together from the rows at compile time: it is shown after
+// every command, and one write of it costs a fraction of eight.
+constexpr auto kMenuScreen = [] {
+  std::array<char, MenuScreenSize()> screen{};
+  auto end = std::copy(kMenuHeading.begin(), kMenuHeading.end(), screen.begin());
+  for (unsigned k = 0; k < kChoices; ++k)
+    end = std::copy(kMenu[ShownRow(k)].line.begin(), kMenu[ShownRow(k)].line.end(), end);
+  std::copy(kMenuPrompt.begin(), kMenuPrompt.end(), end);
+  return screen;
+}();
+
 void WriteBanner() {
   Write(u8"Регистр работ по договорам\n"_cp866);
   Write(u8"Авторы: разработчики программы workreg\n"_cp866);
@@ -35,11 +63,7 @@ void WriteBanner() {
 }
 
 void WriteMenu() {
-  Write(u8" --- МЕНЮ ---\n\n"_cp866);
-  for (unsigned k = 1; k < kChoices; ++k)
-    Write(kMenu[k].line);
-  Write(kMenu[0].line);
-  Write("  ");
+  Write({kMenuScreen.data(), kMenuScreen.size()});
 }
 
 }  // namespace

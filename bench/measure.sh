@@ -4,6 +4,10 @@
 #
 #   cmake --preset bench && cmake --build --preset bench && bench/measure.sh [BUILD-FOLDER]
 #
+# output   The output path's own session (make_session --output: 600 rounds of filling the table
+#          to 99, listing it, editing 10 records, deleting record 5 ten times, loading an empty
+#          list file), against cat copying its transcript, both writing to a memory file system
+#          where there is one: what the program adds to the copying of its bytes.
 # session  A long session (make_session: 20 rounds of filling the table to 99 records, listing,
 #          editing, deleting, saving and loading it back), its input redirected from a file and
 #          its output to a file, against cat copying a file the size of its transcript. Its list
@@ -45,12 +49,15 @@ memory=$work
 trap 'rm -rf "$work" "$memory"' EXIT
 cd "$work"
 
+: >"$memory/empty.lst"
+"$make_session" --output 600 "$memory/empty.lst" >output-session.txt
 "$make_session" 20 "$memory/session.lst" >session.txt
 "$make_session" 20 "" >dialogue.txt
 "$make_session" 20 "$work/session.lst" >session-on-disk.txt
 "$make_session" 1 "$memory/session.lst" >short-session.txt
 "$make_session" 80 "$memory/session.lst" >long-session.txt
 printf '0\n' >zero.txt
+"$workreg" <output-session.txt >output-transcript.txt
 "$workreg" <session.txt >transcript.txt
 "$workreg" <dialogue.txt >dialogue-transcript.txt
 
@@ -81,6 +88,13 @@ ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "ok" : "MISSED") }'; }
 
 echo "workreg measured on $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
+
+times=$(turns 5 "$workreg <output-session.txt >$memory/out.txt" \
+  "cat output-transcript.txt >$memory/copy.txt" | medians)
+read -r session cat ratio <<<"$times"
+printf 'output   %s against cat %s (transcript %s bytes): ratio %.2f, target 1.5: %s\n' \
+  "$(ms "$session")" "$(ms "$cat")" "$(stat -c %s output-transcript.txt)" "$ratio" \
+  "$(verdict "$ratio" 1.5)"
 
 times=$(turns 5 "$workreg <session.txt >out.txt" "cat transcript.txt >copy.txt" | medians)
 read -r session cat ratio <<<"$times"

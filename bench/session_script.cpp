@@ -38,25 +38,29 @@ void AnswerFields(std::string& script, int k) {
   Answer(script, Pick(kBosses, k / 5));
 }
 
-// Adds records until the table holds 99; n is the count the program will have.
-void FillTable(std::string& script, int& n, int round) {
-  for (; n < kCapacity; ++n) {
+// Adds records until the table holds 99; count is the number the program will have.
+void FillTable(std::string& script, int& count, int round) {
+  for (; count < kCapacity; ++count) {
     Answer(script, "1");
-    AnswerFields(script, round * kCapacity + n);
+    AnswerFields(script, round * kCapacity + count);
   }
 }
 
-void Round(std::string& script, int& n, int round, std::string_view listFile) {
-  FillTable(script, n, round);
-  Answer(script, "4");
+void Edit(std::string& script, int count, int round) {
   for (int e = 0; e < kEditsPerRound; ++e) {
     Answer(script, "2");
-    Answer(script, 1 + (round + e * 13) % n);
+    Answer(script, 1 + (round + e * 13) % count);
     AnswerFields(script, round + e);
   }
-  for (int d = 0; d < kDeletesPerRound; ++d, --n) {
+}
+
+void Round(std::string& script, int& count, int round, std::string_view listFile) {
+  FillTable(script, count, round);
+  Answer(script, "4");
+  Edit(script, count, round);
+  for (int d = 0; d < kDeletesPerRound; ++d, --count) {
     Answer(script, "3");
-    Answer(script, 1 + (round + d * 7) % n);
+    Answer(script, 1 + (round + d * 7) % count);
   }
   if (!listFile.empty()) {
     Answer(script, "5");
@@ -71,17 +75,35 @@ void Round(std::string& script, int& n, int round, std::string_view listFile) {
 
 std::string FillingSession() {
   std::string script;
-  int n = 0;
-  FillTable(script, n, 0);
+  int count = 0;
+  FillTable(script, count, 0);
   Answer(script, "0");
   return script;
 }
 
 std::string ScriptedSession(int rounds, std::string_view listFile) {
   std::string script;
-  int n = 0;
+  int count = 0;
   for (int round = 0; round < rounds; ++round)
-    Round(script, n, round, listFile);
+    Round(script, count, round, listFile);
+  Answer(script, "0");
+  return script;
+}
+
+std::string OutputSession(int rounds, std::string_view emptyFile) {
+  std::string script;
+  for (int round = 0; round < rounds; ++round) {
+    int count = 0;
+    FillTable(script, count, round);
+    Answer(script, "4");
+    Edit(script, count, round);
+    for (int d = 0; d < kOutputDeletesPerRound; ++d) {
+      Answer(script, "3");
+      Answer(script, 5);
+    }
+    Answer(script, "6");
+    Answer(script, emptyFile);
+  }
   Answer(script, "0");
   return script;
 }

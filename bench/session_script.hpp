@@ -15,3 +15,11 @@ inline constexpr int kDeletesPerRound = 50;
 // delete kDeletesPerRound, and, when listFile is given, save the list to it and load it back;
 // then list again. Ends with "0".
 std::string ScriptedSession(int rounds, std::string_view listFile);
+
+inline constexpr int kOutputDeletesPerRound = 10;
+
+// The output path's own session: rounds of filling an empty table to 99 records, listing them,
+// editing kEditsPerRound and deleting record 5 kOutputDeletesPerRound times; then emptyFile, an
+// empty list file, is loaded to empty the table for the next round. Almost everything it makes
+// the program do is writing screens. Ends with "0".
+std::string OutputSession(int rounds, std::string_view emptyFile);

@@ -2,18 +2,21 @@
 #include "console/console.hpp"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+
+#include "console/eight_bytes.hpp"
 
 namespace {
 
+// The input side; the output buffer is console_buffer::output, open to the inline Write.
 struct ConsoleState {
-  char outBuffer[1 << 16];
-  std::size_t outSize = 0;
-
   char inBuffer[1 << 16];
   bool inLost[sizeof inBuffer];
+  // Whether any of the buffered bytes is lost; inLost means nothing otherwise.
+  bool anyLost = false;
   std::size_t inPos = 0;
   std::size_t inEnd = 0;
   bool inputEnded = false;
@@ -24,37 +27,68 @@ struct ConsoleState {
 ConsoleState state;
 const ConsoleDevice* device = &kSystemConsole;
 
-bool IsSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// The six white-space bytes: blank, \t, \n, \v, \f and \r. A table, since every input byte is
+// looked up.
+constexpr auto kSpace = [] {
+  std::array<bool, 256> space{};
+  for (char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+    space[static_cast<unsigned char>(c)] = true;
+  return space;
+}();
 
 bool IsDigit(int c) {
   return c >= '0' && c <= '9';
 }
 
-// The next input byte without taking it, or EOF. Waiting for input is the moment the operator
-// must see everything written so far.
-int Peek() {
-  if (state.inPos == state.inEnd) {
-    if (state.inputEnded) return EOF;
-    FlushOutput();
-    state.inPos = 0;
-    state.inEnd = device->readInput(state.inBuffer, state.inLost, sizeof state.inBuffer);
-    if (state.inEnd == 0) {
-      state.inputEnded = true;
-      return EOF;
-    }
-  }
+// Fills the used-up input buffer; false at the end of input. Waiting for input is the moment the
+// operator must see everything written so far.
+bool Refill() {
+  if (state.inputEnded) return false;
+  FlushOutput();
+  state.inPos = 0;
+  state.inEnd =
+      device->readInput(state.inBuffer, state.inLost, state.anyLost, sizeof state.inBuffer);
+  state.inputEnded = state.inEnd == 0;
+  return !state.inputEnded;
+}
+
+// The next input byte without taking it, or EOF.
+inline int Peek() {
+  if (state.inPos == state.inEnd && !Refill()) [[unlikely]]
+    return EOF;
   return static_cast<unsigned char>(state.inBuffer[state.inPos]);
+}
+
+// How many of the buffered bytes from the next one on belong to a word. Every word byte of the
+// input passes through here, so they are looked at eight at a time, which also spares a
+// mispredicted branch at the end of most words.
+std::size_t WordRun() {
+  const char* begin = state.inBuffer + state.inPos;
+  const char* end = state.inBuffer + state.inEnd;
+  const char* stop = begin;
+  for (; end - stop >= 8; stop += 8)
+    if (const std::uint64_t spaces = eight_bytes::WhiteSpace(eight_bytes::Load(stop)); spaces != 0)
+      return static_cast<std::size_t>(stop - begin) + eight_bytes::FirstMarked(spaces);
+  while (stop != end && !kSpace[static_cast<unsigned char>(*stop)])
+    ++stop;
+  return static_cast<std::size_t>(stop - begin);
 }
 
 // Skips white space; false, with the input failed, when no character is left to read.
 bool BeginRead() {
   if (state.inputFailed) return false;
-  while (Peek() != EOF && IsSpace(Peek()))
-    ++state.inPos;
-  state.inputFailed = Peek() == EOF;
-  return !state.inputFailed;
+  for (;;) {
+    // Mostly a line end alone.
+    std::size_t next = state.inPos;
+    while (next != state.inEnd && kSpace[static_cast<unsigned char>(state.inBuffer[next])])
+      ++next;
+    state.inPos = next;
+    if (next != state.inEnd) return true;
+    if (!Refill()) {
+      state.inputFailed = true;
+      return false;
+    }
+  }
 }
 
 char CaretForm(unsigned char control) {
@@ -67,14 +101,13 @@ bool NeedsCaret(unsigned char byte) {
 
 }  // namespace
 
-void Write(std::string_view text) {
-  if (text.size() > sizeof state.outBuffer - state.outSize) FlushOutput();
-  if (text.size() > sizeof state.outBuffer) {
-    device->writeOutput(text.data(), text.size());
-    return;
-  }
-  std::copy(text.begin(), text.end(), state.outBuffer + state.outSize);
-  state.outSize += text.size();
+console_buffer::Output console_buffer::output;
+
+void console_buffer::WriteAfterFlush(std::string_view text) {
+  FlushOutput();
+  if (text.size() > sizeof output.bytes) return device->writeOutput(text.data(), text.size());
+  std::memcpy(output.bytes, text.data(), text.size());
+  output.size = text.size();
 }
 
 void WriteData(std::string_view bytes) {
@@ -90,26 +123,27 @@ void WriteData(std::string_view bytes) {
   }
 }
 
-void WriteNumber(int value) {
-  char digits[16];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  Write({digits, static_cast<std::size_t>(result.ptr - digits)});
-}
-
 void FlushOutput() {
-  if (state.outSize == 0) return;
-  device->writeOutput(state.outBuffer, state.outSize);
-  state.outSize = 0;
+  console_buffer::Output& out = console_buffer::output;
+  if (out.size == 0) return;
+  device->writeOutput(out.bytes, out.size);
+  out.size = 0;
 }
 
 std::size_t ReadWord(char* field, std::size_t width) {
   if (!BeginRead()) return 0;
-  state.wordExact = true;
+  bool exact = true;
   std::size_t length = 0;
-  for (int c; (c = Peek()) != EOF && !IsSpace(c); ++state.inPos, ++length) {
-    if (state.inLost[state.inPos]) state.wordExact = false;
-    if (length < width - 1) field[length] = static_cast<char>(c);
-  }
+  do {
+    const std::size_t run = WordRun();
+    const std::size_t kept = std::min(run, width - 1 - std::min(length, width - 1));
+    std::memcpy(field + std::min(length, width - 1), state.inBuffer + state.inPos, kept);
+    const bool* lost = state.inLost + state.inPos;
+    exact = exact && !(state.anyLost && std::find(lost, lost + run, true) != lost + run);
+    length += run;
+    state.inPos += run;
+  } while (state.inPos == state.inEnd && Refill());
+  state.wordExact = exact;
   field[std::min(length, width - 1)] = '\0';
   return length;
 }
@@ -171,5 +205,6 @@ void UseConsoleDevice(const ConsoleDevice& newDevice) {
 
 void ResetConsole() {
   state = {};
+  console_buffer::output = {};
   device->reset();
 }

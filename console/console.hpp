@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "console/cp866.hpp"
@@ -12,12 +13,33 @@
 // Output. Buffered here and flushed before any read has to wait, so a prompt stands on the
 // screen while the operator types and a piped session makes few system calls.
 
-void Write(std::string_view text);
+inline void Write(std::string_view text);
 // Bytes that came from a record: on a terminal a control byte is shown in caret notation
 // ("^[") so that a damaged list file cannot drive the terminal; elsewhere they pass unchanged.
 void WriteData(std::string_view bytes);
-void WriteNumber(int value);
 void FlushOutput();
+
+// The output buffer, open to the inline Write: a screen is dozens of short texts, most of them
+// of a length known where they are written, and a call apiece would cost more than the copy.
+namespace console_buffer {
+
+struct Output {
+  char bytes[1 << 16];
+  std::size_t size = 0;
+};
+extern Output output;
+
+// Flushes, then buffers text or, when it is longer than the buffer, hands it on at once.
+void WriteAfterFlush(std::string_view text);
+
+}  // namespace console_buffer
+
+inline void Write(std::string_view text) {
+  console_buffer::Output& out = console_buffer::output;
+  if (text.size() > sizeof out.bytes - out.size) return console_buffer::WriteAfterFlush(text);
+  std::memcpy(out.bytes + out.size, text.data(), text.size());
+  out.size += text.size();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reads. Each skips the six white-space bytes (blank, \t, \n, \v, \f, \r) and nothing else;
@@ -62,9 +84,10 @@ bool ToSystemName(const char* cp866, char* out, std::size_t size);
 // console_windows.cpp), or one that tests put in its place.
 
 struct ConsoleDevice {
-  // Fills buffer with up to size CP866 bytes of standard input; 0 at its end. lost[i] tells
-  // whether buffer[i] is the "?" of a character typed that CP866 lacks.
-  std::size_t (*readInput)(char* buffer, bool* lost, std::size_t size);
+  // Fills buffer with up to size CP866 bytes of standard input and returns how many; 0 at its
+  // end. Where a byte is the "?" of a character typed that CP866 lacks, anyLost is set and
+  // lost[i] tells which bytes are; otherwise lost may be left as it was.
+  std::size_t (*readInput)(char* buffer, bool* lost, bool& anyLost, std::size_t size);
   // Hands CP866 bytes to standard output, converted where it is a terminal.
   void (*writeOutput)(const char* bytes, std::size_t size);
   bool (*outputIsTerminal)();

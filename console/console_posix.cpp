@@ -87,7 +87,7 @@ struct TerminalCharset {
   // character at all, becomes "?", marked in lost. Returns how many bytes of in were used: an
   // incomplete character at the end waits for the rest.
   std::size_t Decode(const char* in, std::size_t inSize, char* out, bool* lost,
-                     std::size_t& outSize) {
+                     std::size_t& outSize, bool& anyLost) {
     std::size_t used = 0;
     outSize = 0;
     while (used < inSize) {
@@ -102,11 +102,12 @@ struct TerminalCharset {
                              char32_t{utf32[2]} << 16 | char32_t{utf32[3]} << 24;
         int byte = UnicodeToCp866(codePoint);
         lost[outSize] = byte < 0;
+        anyLost = anyLost || byte < 0;
         out[outSize++] = static_cast<char>(byte < 0 ? '?' : byte);
       } else if (result == static_cast<std::size_t>(-1) && errno == EINVAL) {
         return used;
       } else if (result == static_cast<std::size_t>(-1) && errno == EILSEQ) {
-        lost[outSize] = true;
+        lost[outSize] = anyLost = true;
         out[outSize++] = '?';
         inPtr = const_cast<char*>(in + used + 1);
       }
@@ -157,7 +158,7 @@ ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) {
   return got;
 }
 
-std::size_t ReadTerminal(char* buffer, bool* lost, std::size_t size) {
+std::size_t ReadTerminal(char* buffer, bool* lost, bool& anyLost, std::size_t size) {
   if (state.inputEnded) return 0;
   char raw[sizeof state.pending + 4096];
   for (;;) {
@@ -171,12 +172,12 @@ std::size_t ReadTerminal(char* buffer, bool* lost, std::size_t size) {
       state.inputEnded = true;
       state.pendingSize = 0;
       buffer[0] = '?';
-      lost[0] = true;
+      lost[0] = anyLost = true;
       return 1;
     }
     std::size_t rawSize = state.pendingSize + static_cast<std::size_t>(got);
     std::size_t decoded = 0;
-    std::size_t used = Charset().Decode(raw, rawSize, buffer, lost, decoded);
+    std::size_t used = Charset().Decode(raw, rawSize, buffer, lost, decoded, anyLost);
     state.pendingSize = rawSize - used;
     std::memcpy(state.pending, raw + used, state.pendingSize);
     if (decoded > 0) return decoded;
@@ -276,10 +277,11 @@ void TakeCharacter(unsigned char lead) {
   std::size_t size = 1;
   char decoded[sizeof bytes];
   bool lost[sizeof bytes];
+  bool anyLost = false;
   std::size_t decodedSize;
   unsigned char byte;
-  while (Charset().Decode(bytes, size, decoded, lost, decodedSize) == 0 && size < sizeof bytes &&
-         NextKeyByte(byte))
+  while (Charset().Decode(bytes, size, decoded, lost, decodedSize, anyLost) == 0 &&
+         size < sizeof bytes && NextKeyByte(byte))
     bytes[size++] = static_cast<char>(byte);
 }
 
@@ -297,12 +299,11 @@ void ReadKey() {
 
 // --- the device ----------------------------------------------------------------------------
 
-std::size_t ReadInput(char* buffer, bool* lost, std::size_t size) {
-  if (InputIsTerminal()) return ReadTerminal(buffer, lost, size);
+std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size) {
+  anyLost = false;  // a pipe's bytes are CP866 as they come
+  if (InputIsTerminal()) return ReadTerminal(buffer, lost, anyLost, size);
   ssize_t got = ReadRetrying(STDIN_FILENO, buffer, size);
-  std::size_t taken = got > 0 ? static_cast<std::size_t>(got) : 0;
-  std::fill_n(lost, taken, false);  // a pipe's bytes are CP866 as they come
-  return taken;
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 // A reader that has gone takes the output with it, not the session: failures pass unnoticed.

@@ -124,7 +124,7 @@ bool IsLowSurrogate(wchar_t unit) {
 // Typed lines as CP866. The CR of each line end is dropped; a character that CP866 lacks becomes
 // a "?" marked in lost, one for a character outside the BMP (two UTF-16 units) too; Ctrl+Z ends
 // the input, as the C runtime takes it.
-std::size_t ReadFromConsole(char* buffer, bool* lost, std::size_t size) {
+std::size_t ReadFromConsole(char* buffer, bool* lost, bool& anyLost, std::size_t size) {
   wchar_t typed[4096];
   while (!state.inputEnded) {
     DWORD got = 0;
@@ -137,6 +137,7 @@ std::size_t ReadFromConsole(char* buffer, bool* lost, std::size_t size) {
       else if (typed[i] != L'\r' && !IsLowSurrogate(typed[i])) {
         int byte = UnicodeToCp866(typed[i]);
         lost[length] = byte < 0;
+        anyLost = anyLost || byte < 0;
         buffer[length++] = static_cast<char>(byte < 0 ? '?' : byte);
       }
     }
@@ -146,13 +147,12 @@ std::size_t ReadFromConsole(char* buffer, bool* lost, std::size_t size) {
   return 0;
 }
 
-std::size_t ReadInput(char* buffer, bool* lost, std::size_t size) {
-  if (InputConsole()) return ReadFromConsole(buffer, lost, size);
+std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size) {
+  anyLost = false;  // redirected bytes are CP866 as they come
+  if (InputConsole()) return ReadFromConsole(buffer, lost, anyLost, size);
   UseTextMode();
   int got = _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
-  std::size_t taken = got > 0 ? static_cast<std::size_t>(got) : 0;
-  std::fill_n(lost, taken, false);  // redirected bytes are CP866 as they come
-  return taken;
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 void WriteOutput(const char* bytes, std::size_t size) {

@@ -1,9 +1,12 @@
 #include "records/records.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/eight_bytes.hpp"
 
 TJes T[kCapacity + 1];
 int n;
@@ -36,11 +39,47 @@ bool AskRecordNumber(std::string_view prompt, std::string_view noSuchRecord, int
   return false;
 }
 
-// A field is read up to its zero byte, and never past its width when a damaged file left none.
+// The longest listing line: the number, the separators and every field at its full width.
+constexpr std::size_t kLineSize = 16 + sizeof(TJes);
+
+// The length of a field up to its zero byte, or its width when a damaged file left none. A
+// listing looks at every field, so eight bytes at a time.
 template <std::size_t Width>
-void WriteField(const char (&field)[Width]) {
-  const void* end = std::memchr(field, '\0', Width);
-  WriteData({field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : Width});
+std::size_t StoredLength(const char (&field)[Width]) {
+  std::size_t k = 0;
+  for (; k + 8 <= Width; k += 8)
+    if (const std::uint64_t zeros = eight_bytes::Zeros(eight_bytes::Load(field + k)); zeros != 0)
+      return k + eight_bytes::FirstMarked(zeros);
+  while (k < Width && field[k] != '\0')
+    ++k;
+  return k;
+}
+
+// Appends a field as it is listed: its whole width is copied, which the line has room for,
+// since a copy of a length known here costs less than one of the field's own length.
+template <std::size_t Width>
+char* AppendField(char* out, const char (&field)[Width]) {
+  std::memcpy(out, field, Width);
+  return out + StoredLength(field);
+}
+
+char* Append(char* out, std::string_view text) {
+  return std::copy(text.begin(), text.end(), out);
+}
+
+// A record's line, put together first: a listing is mostly short pieces, and one write a line
+// costs far less than eleven.
+void WriteListLine(int i, const TJes& record) {
+  char line[kLineSize];
+  char* end = Append(line, " ");
+  end = std::to_chars(end, line + sizeof line, i).ptr;
+  end = AppendField(Append(end, ". "), record.Pribil);
+  end = AppendField(Append(end, " "), record.Boss);
+  end = AppendField(Append(end, " "), record.Mater);
+  end = AppendField(Append(end, "  "), record.Work);
+  end = AppendField(Append(end, " "), record.Contr);
+  end = Append(end, "\n");
+  WriteData({line, static_cast<std::size_t>(end - line)});
 }
 
 }  // namespace
@@ -88,21 +127,8 @@ void PrintList() {
   ClrScr();
   Write(u8"Список всех работ:\n\n"_cp866);
   if (n == 0) Write(kNoRecords);
-  for (int i = 1; i <= n; ++i) {
-    Write(" ");
-    WriteNumber(i);
-    Write(". ");
-    WriteField(T[i].Pribil);
-    Write(" ");
-    WriteField(T[i].Boss);
-    Write(" ");
-    WriteField(T[i].Mater);
-    Write("  ");
-    WriteField(T[i].Work);
-    Write(" ");
-    WriteField(T[i].Contr);
-    Write("\n");
-  }
+  for (int i = 1; i <= n; ++i)
+    WriteListLine(i, T[i]);
   Pause();
 }
 

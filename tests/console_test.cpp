@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
+#include "console/eight_bytes.hpp"
 #include "tests/support/memory_console.hpp"
 
 namespace {
@@ -58,6 +63,28 @@ TEST(ReadWord, TakesOneWordAndLeavesTheRest) {
       EXPECT_EQ(std::string(field, sizeof field), std::string(20, '#'));
     else
       EXPECT_EQ(std::string(field), c.stored);
+    EXPECT_EQ(NextWord(), c.next);
+  }
+}
+
+// Words are taken a buffered run at a time: one that goes on in the next read, or ends exactly
+// where a read ends, is still one word.
+TEST(ReadWord, RunsAcrossReads) {
+  const struct {
+    std::vector<std::string> chunks;
+    const char* word;
+    const char* next;
+  } cases[] = {
+      {{"abcdefghij", "klmnop qrs"}, "abcdefghijklmnop", "qrs"},
+      {{"  abcdefgh", " next"}, "abcdefgh", "next"},
+      {{"\n\n", "\n", "word"}, "word", "<failed>"},
+      {{"abc", "", "def ghi"}, "abc", "<failed>"},  // an empty read is the end of input
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    memory_console::Reset();
+    memory_console::SetInput(c.chunks);
+    EXPECT_EQ(NextWord(), c.word);
     EXPECT_EQ(NextWord(), c.next);
   }
 }
@@ -193,6 +220,49 @@ TEST(Cp866, AgreesWithIconv) {
   }
   iconv_close(toUnicode);
   EXPECT_EQ(UnicodeToCp866(U'€'), -1);
+}
+
+// Whether the mark of the byte at place k of eight (in memory order) is set.
+bool Marked(std::uint64_t marks, std::size_t k) {
+  const std::size_t shift = 8 * (std::endian::native == std::endian::little ? k : 7 - k);
+  return (marks >> shift & 0x80) != 0;
+}
+
+// Every byte value at every place of eight, among neighbours that would carry into it or borrow
+// from it if a sum crossed a byte.
+TEST(EightBytes, MarkExactlyTheBytesLookedFor) {
+  const struct {
+    const char* name;
+    std::uint64_t (*marks)(std::uint64_t);
+    bool (*isLookedFor)(unsigned char);
+  } kinds[] = {
+      {"white space", eight_bytes::WhiteSpace,
+       [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }},
+      {"zero", eight_bytes::Zeros, [](unsigned char c) { return c == 0; }},
+  };
+  const unsigned char neighbours[] = {0x00, 0x20, 0x7F, 0x80, 0xFF};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    for (unsigned char neighbour : neighbours) {
+      for (std::size_t place = 0; place < 8; ++place) {
+        for (int byte = 0; byte < 256; ++byte) {
+          unsigned char bytes[8];
+          std::memset(bytes, neighbour, sizeof bytes);
+          bytes[place] = static_cast<unsigned char>(byte);
+          const std::uint64_t marks = kind.marks(eight_bytes::Load(reinterpret_cast<char*>(bytes)));
+          std::size_t first = 8;
+          for (std::size_t k = 8; k-- > 0;) {
+            ASSERT_EQ(Marked(marks, k), kind.isLookedFor(bytes[k]))
+                << "byte " << byte << " at " << place << " among " << int{neighbour};
+            if (Marked(marks, k)) first = k;
+          }
+          if (first < 8) {
+            ASSERT_EQ(eight_bytes::FirstMarked(marks), first);
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(Cp866, LiteralsBecomeCp866BytesAtCompileTime) {

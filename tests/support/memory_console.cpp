@@ -25,14 +25,17 @@ MemoryState state;
 bool terminal = false;
 std::optional<char> lostStandIn;
 
-std::size_t ReadInput(char* buffer, bool* lost, std::size_t size) {
+std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size) {
+  anyLost = false;
   state.outputAtEachRead.push_back(state.output.size());
   if (state.nextChunk == state.chunks.size()) return 0;
   const std::string& chunk = state.chunks[state.nextChunk];
   std::size_t count = std::min(size, chunk.size() - state.chunkPos);
   std::memcpy(buffer, chunk.data() + state.chunkPos, count);
-  for (std::size_t i = 0; i < count; ++i)
+  for (std::size_t i = 0; i < count; ++i) {
     lost[i] = lostStandIn && buffer[i] == *lostStandIn;
+    anyLost = anyLost || lost[i];
+  }
   state.chunkPos += count;
   if (state.chunkPos == chunk.size()) {
     ++state.nextChunk;
