@@ -1,6 +1,8 @@
 #include "app/app.hpp"
+#include "commands/commands.hpp"
 
-// Command-line arguments are ignored: the program is driven from its menu alone.
-int main() {
-  return RunProgram();
+// With no argument the program is its menu; any argument is for the command line, where one
+// that names no command is an error rather than a menu started by mistake.
+int main(int argc, char** argv) {
+  return argc > 1 ? RunCommandLine(argc, argv) : RunProgram();
 }

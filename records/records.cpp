@@ -36,11 +36,9 @@ bool AskRecordNumber(std::string_view prompt, std::string_view noSuchRecord, int
   return false;
 }
 
-// A field is read up to its zero byte, and never past its width when a damaged file left none.
 template <std::size_t Width>
-void WriteField(const char (&field)[Width]) {
-  const void* end = std::memchr(field, '\0', Width);
-  WriteData({field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : Width});
+std::string_view Text(const char (&field)[Width]) {
+  return FieldText(field, Width);
 }
 
 }  // namespace
@@ -88,22 +86,25 @@ void PrintList() {
   ClrScr();
   Write(u8"Список всех работ:\n\n"_cp866);
   if (n == 0) Write(kNoRecords);
-  for (int i = 1; i <= n; ++i) {
-    Write(" ");
-    WriteNumber(i);
-    Write(". ");
-    WriteField(T[i].Pribil);
-    Write(" ");
-    WriteField(T[i].Boss);
-    Write(" ");
-    WriteField(T[i].Mater);
-    Write("  ");
-    WriteField(T[i].Work);
-    Write(" ");
-    WriteField(T[i].Contr);
-    Write("\n");
-  }
+  for (int i = 1; i <= n; ++i)
+    WriteListLine(i, WriteData);
   Pause();
+}
+
+void WriteListLine(int i, void (*writeField)(std::string_view bytes)) {
+  Write(" ");
+  WriteNumber(i);
+  Write(". ");
+  writeField(Text(T[i].Pribil));
+  Write(" ");
+  writeField(Text(T[i].Boss));
+  Write(" ");
+  writeField(Text(T[i].Mater));
+  Write("  ");
+  writeField(Text(T[i].Work));
+  Write(" ");
+  writeField(Text(T[i].Contr));
+  Write("\n");
 }
 
 void ResetTable() {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 
 // One work record. Its byte image is a record of the list file, so the layout is the format:
 // five zero-terminated CP866 strings in fixed fields; the bytes after a field's zero byte are
@@ -30,6 +32,16 @@ void AddRecord();
 void EditRecord();
 void DeleteRecord();
 void PrintList();
+// The listing's line of record i; its fields go through writeField, which decides how their
+// bytes are shown.
+void WriteListLine(int i, void (*writeField)(std::string_view bytes));
+
+// A field's text: its bytes up to its zero byte, and never past its width when a damaged file
+// left none.
+inline std::string_view FieldText(const char* field, std::size_t width) {
+  const void* end = std::memchr(field, '\0', width);
+  return {field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : width};
+}
 
 // Every slot zeroed and n = 0, as at start; for tests.
 void ResetTable();
