@@ -52,6 +52,8 @@ struct Noun {
 
 constexpr Noun kRecords{{"record", "records"}, {"запись", "записи", "записей"}};
 constexpr Noun kProblems{{"problem", "problems"}, {"проблема", "проблемы", "проблем"}};
+constexpr Noun kMoreProblems{{"more problem", "more problems"},
+                             {"проблема", "проблемы", "проблем"}};
 constexpr Noun kBytes{{"byte", "bytes"}, {"байт", "байта", "байт"}};
 
 std::string Counted(std::uint64_t count, const Noun& noun) {
@@ -149,7 +151,7 @@ constexpr Text kControlByte{"{}: record {}, {}: control byte 0x{} before the zer
                             "{}: запись {}, {}: управляющий байт 0x{} до нулевого байта"};
 constexpr Text kSummary{"{}: {}, {}", "{}: {}, {}"};
 
-constexpr Text kMoreProblems{"{}: and {} more", "{}: и ещё {}"};
+constexpr Text kAndMore{"{}: and {}", "{}: и ещё {}"};
 constexpr Text kNotWritten{"{}: nothing written, the file is as it was",
                            "{}: ничего не записано, файл остался прежним"};
 
@@ -239,7 +241,7 @@ int Refuse(const std::string& csvName, const std::string& fileName,
     told += "workreg: " + Describe(csvName, problems[k]) + "\n";
   if (problems.size() > kProblemsTold)
     told += "workreg: " +
-            Fill(kMoreProblems, {csvName, Counted(problems.size() - kProblemsTold, kProblems)}) +
+            Fill(kAndMore, {csvName, Counted(problems.size() - kProblemsTold, kMoreProblems)}) +
             "\n";
   told += "workreg: " + Fill(kNotWritten, {fileName}) + "\n";
   WriteText(TextStream::Error, told);
