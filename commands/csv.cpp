@@ -146,8 +146,8 @@ class RowReader {
 };
 
 // The code point of the well-formed UTF-8 character at text[i], with i moved past it; false,
-// with i untouched, where the bytes are not one.
-bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& codePoint) {
+// with both untouched, where the bytes are not one.
+bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& decoded) {
   auto lead = static_cast<unsigned char>(text[i]);
   std::size_t length = lead < 0x80   ? 1
                        : lead < 0xC2 ? 0
@@ -157,7 +157,7 @@ bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& codePoint) {
                                      : 0;
   if (length == 0 || text.size() - i < length) return false;
   constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
+  char32_t codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
   for (std::size_t k = 1; k < length; ++k) {
     auto next = static_cast<unsigned char>(text[i + k]);
     if ((next & 0xC0) != 0x80) return false;
@@ -166,6 +166,7 @@ bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& codePoint) {
   if (codePoint < kLeast[length] || codePoint > 0x10FFFF ||
       (codePoint >= 0xD800 && codePoint <= 0xDFFF))
     return false;
+  decoded = codePoint;
   i += length;
   return true;
 }
@@ -200,9 +201,16 @@ bool Decode(std::string_view bytes, CsvCharset charset, std::u32string& out) {
 std::string Utf8Of(const std::u32string& text) {
   std::string out;
   for (char32_t codePoint : text) {
-    if (codePoint > 0xFFFF) codePoint = kReplacement;  // in no charset a field may hold
-    char utf8[3];
-    out.append(utf8, EncodeUtf8(codePoint, utf8));
+    char utf8[4];
+    if (codePoint <= 0xFFFF) {
+      out.append(utf8, EncodeUtf8(codePoint, utf8));
+      continue;
+    }
+    // Outside the Basic Multilingual Plane, where no CP866 character is, but a CSV's may be.
+    for (int k = 0; k < 4; ++k)
+      utf8[k] = static_cast<char>((k == 0 ? 0xF0 : 0x80) |
+                                  (codePoint >> (18 - 6 * k) & (k == 0 ? 0x07 : 0x3F)));
+    out.append(utf8, 4);
   }
   return out;
 }

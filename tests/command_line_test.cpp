@@ -10,7 +10,6 @@
 // C.UTF-8, and the Russian ones need a ru_RU.UTF-8 locale, which the test builds. What wine
 // cannot show is a real console: there the texts go through WriteConsoleW instead.
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,20 +147,6 @@ std::string Record(const std::string& sum, const std::string& material, const st
                    const std::string& customer, const std::string& boss) {
   return Field(sum, 20) + Field(material, 50) + Field(work, 50) + Field(customer, 50) +
          Field(boss, 50);
-}
-
-// Text in another charset, by the C library's iconv.
-std::string Encoded(const char* charset, const std::string& utf8) {
-  iconv_t converter = iconv_open(charset, "UTF-8");
-  std::string out(utf8.size(), '\0');  // never longer than the UTF-8 for a one-byte charset
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t inLeft = utf8.size();
-  char* outPtr = out.data();
-  std::size_t outLeft = out.size();
-  iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-  iconv_close(converter);
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 const std::string kBrick = Record("500", "Кирпич", "Кладка", "ООО", "Иванов");
@@ -532,10 +517,10 @@ const CommandCase kCases[] = {
      {{"new.dat", kBrick + Record("-7", "Цемент", "'=1+2", "a;b", "Петров")}}},
     {"import CP1251",
      {"import", "cp1251.csv", "new.dat"},
-     {{"cp1251.csv", Encoded("CP1251",
-                             "Заказчик;Сумма по договору;Материал;Вид работ;"
-                             "Ответственное лицо\r\nООО Ромашка;-7;Цемент;Штукатурка;"
-                             "Петров\r\n")}},
+     {{"cp1251.csv", Utf8ToCharset("CP1251",
+                                   "Заказчик;Сумма по договору;Материал;Вид работ;"
+                                   "Ответственное лицо\r\nООО Ромашка;-7;Цемент;Штукатурка;"
+                                   "Петров\r\n")}},
      {},
      {},
      0,
@@ -741,14 +726,14 @@ TEST(CommandLine, TextsAreInTheLocalesCharset) {
     GTEST_SKIP() << "no KOI8-R locale could be built (the locales package brings ru_RU)";
   const Locale koi8{"ru_RU.KOI8-R", locales.path.string()};
   TempDir folder;
-  const std::string name = Encoded("KOI8-R", "ёлка.dat");
+  const std::string name = Utf8ToCharset("KOI8-R", "ёлка.dat");
   Place(folder.path, {{name, kBrick}});
   Outcome listed = RunWorkreg(folder.path, {"list", name}, koi8);
-  EXPECT_EQ(listed.out, Encoded("KOI8-R", kBrickLine));
+  EXPECT_EQ(listed.out, Utf8ToCharset("KOI8-R", kBrickLine));
   Outcome checked = RunWorkreg(folder.path, {"check", name}, koi8);
-  EXPECT_EQ(checked.out, Encoded("KOI8-R", "ёлка.dat: 1 запись, 0 проблем\n"));
-  Outcome failed = RunWorkreg(folder.path, {"list", Encoded("KOI8-R", "нет.dat")}, koi8);
-  EXPECT_EQ(failed.err, Encoded("KOI8-R", "workreg: нет.dat: не удаётся открыть\n"));
+  EXPECT_EQ(checked.out, Utf8ToCharset("KOI8-R", "ёлка.dat: 1 запись, 0 проблем\n"));
+  Outcome failed = RunWorkreg(folder.path, {"list", Utf8ToCharset("KOI8-R", "нет.dat")}, koi8);
+  EXPECT_EQ(failed.err, Utf8ToCharset("KOI8-R", "workreg: нет.dat: не удаётся открыть\n"));
 }
 
 }  // namespace
