@@ -174,6 +174,22 @@ void Pause() {
   device->waitForKey();
 }
 
+std::string ShownAtTerminal(std::string_view bytes) {
+  std::string shown;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    const bool lineEnd =
+        byte == '\n' || (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n');
+    if (!IsControl(byte) || lineEnd) {
+      shown += bytes[i];
+      continue;
+    }
+    shown += '^';
+    shown += CaretForm(byte);
+  }
+  return shown;
+}
+
 bool ToSystemName(const char* cp866, char* out, std::size_t size) {
   return device->toSystemName(cp866, out, size);
 }

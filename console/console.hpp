@@ -112,9 +112,12 @@ enum class TextStream { Output, Error };
 // locales speak UTF-8), on Windows through the wide console API at a console and as UTF-8 with
 // CR LF line ends when redirected. False when not all of it could be written.
 bool WriteText(TextStream stream, std::string_view utf8);
-// A file's bytes on standard output, unchanged; a terminal or a console shows them as the UTF-8
-// text they are, as WriteText does.
+// A file's bytes (UTF-8) on standard output, unchanged; a terminal or a console, where they are
+// to be read rather than kept, is shown them as WriteText shows text, ShownAtTerminal.
 bool WriteFileContent(std::string_view bytes);
+// Each control byte but a line end in caret notation, so that a damaged list file cannot drive
+// the terminal from a CSV either.
+std::string ShownAtTerminal(std::string_view bytes);
 // Standard input's bytes, unchanged, up to capacity; size is how many arrived. False on a read
 // error.
 bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size);

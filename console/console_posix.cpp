@@ -438,7 +438,7 @@ bool WriteText(TextStream stream, std::string_view utf8) {
 }
 
 bool WriteFileContent(std::string_view bytes) {
-  if (OutputIsTerminal()) return WriteText(TextStream::Output, bytes);
+  if (OutputIsTerminal()) return WriteText(TextStream::Output, ShownAtTerminal(bytes));
   return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 

@@ -295,7 +295,7 @@ bool WriteText(TextStream stream, std::string_view utf8) {
 }
 
 bool WriteFileContent(std::string_view bytes) {
-  if (OutputConsole()) return WriteText(TextStream::Output, bytes);
+  if (OutputConsole()) return WriteText(TextStream::Output, ShownAtTerminal(bytes));
   _setmode(1, _O_BINARY);
   return WriteRedirected(1, bytes.data(), bytes.size());
 }

@@ -10,7 +10,9 @@
 // C.UTF-8, and the Russian ones need a ru_RU.UTF-8 locale, which the test builds. What wine
 // cannot show is a real console: there the texts go through WriteConsoleW instead.
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -101,7 +103,8 @@ std::string ContentOf(std::FILE* file) {
   return bytes;
 }
 
-// Runs the program in folder with arguments; its text streams as written, CR LF and all.
+// Runs the program in folder with arguments; its text streams as written, CR LF and all. Its
+// standard output goes to outputFd instead when one is given.
 Outcome RunWorkreg(const fs::path& folder, const std::vector<std::string>& arguments,
                    const Locale& locale, const std::string& input = {}, int outputFd = -1) {
   std::vector<std::string> words = program;
@@ -714,6 +717,35 @@ TEST(CommandLine, StandardOutputThatTakesNothingIsAWriteError) {
     EXPECT_EQ(outcome.status, 2) << command;
   }
   close(full);
+}
+
+// What a terminal is shown of a damaged list file: every control byte in caret notation, but
+// the line ends of a CSV.
+TEST(CommandLine, NoControlByteOfAListFileReachesATerminal) {
+  if (windows) GTEST_SKIP() << "under wine the program's streams here are no console";
+  TempDir folder;
+  Place(folder.path, {{"works.dat", Record("1", "Цемент\x1b[31m", "\x07", "a\nb", "Петров")}});
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios modes;
+  tcgetattr(slave, &modes);
+  modes.c_oflag &= static_cast<tcflag_t>(~OPOST);  // the bytes as written, no CR added
+  tcsetattr(slave, TCSANOW, &modes);
+  fcntl(master, F_SETFL, O_NONBLOCK);  // what the program wrote is there once it has ended
+  auto shown = [&](const std::vector<std::string>& arguments) {
+    Outcome outcome = RunWorkreg(folder.path, arguments, {"C.UTF-8", ""}, {}, slave);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    return bytes;
+  };
+  EXPECT_EQ(shown({"list", "works.dat"}), " 1. 1 Петров Цемент^[[31m  ^G a^Jb\n");
+  EXPECT_EQ(shown({"export", "works.dat"}), kHeader + "1,Цемент^[[31m,^G,\"a\nb\",Петров\r\n");
+  close(slave);
+  close(master);
 }
 
 // The locale's charset is the texts' charset, whatever the terminal or pipe.
