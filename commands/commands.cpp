@@ -204,9 +204,12 @@ int FileError(const std::string& shownName, FileResult result) {
   return kFailed;
 }
 
-int Print(const std::string& text) {
-  if (WriteText(TextStream::Output, text)) return kDone;
+int OutputFailed() {
   return FileError(std::string(Say(kStandardOutput)), FileResult::WriteFailed);
+}
+
+int Print(const std::string& text) {
+  return WriteText(TextStream::Output, text) ? kDone : OutputFailed();
 }
 
 std::string Describe(const std::string& csvName, const CsvProblem& problem) {
@@ -304,7 +307,7 @@ struct Request {
   std::vector<int> options;           // the options given, for the commands that take them
   bool help = false;
   bool version = false;
-  std::string output;
+  std::string output = "-";
   CsvOptions csv;  // the import's; its excel also the export's
 };
 
@@ -315,8 +318,7 @@ int List(const Request& request) {
   for (int i = 1; i <= n; ++i)
     WriteListLine(i, WriteDataAsCarets);
   FlushOutput();
-  if (listingWritten) return kDone;
-  return FileError(std::string(Say(kStandardOutput)), FileResult::WriteFailed);
+  return listingWritten ? kDone : OutputFailed();
 }
 
 int Check(const Request& request) {
@@ -326,8 +328,7 @@ int Check(const Request& request) {
   std::vector<std::string> findings = UnreadParts(name, total);
   for (int i = 1; i <= n; ++i)
     for (const Column& column : kColumns) {
-      std::string_view text =
-          FieldText(reinterpret_cast<const char*>(&T[i]) + column.offset, column.width);
+      std::string_view text = FieldText(FieldOf(T[i], column), column.width);
       const std::string number = std::to_string(i);
       if (text.size() == column.width)
         findings.push_back(Fill(kNoZeroByte, {name, number, column.title}));
@@ -352,10 +353,8 @@ int Export(const Request& request) {
   for (const std::string& part : UnreadParts(Shown(request.operands[1]), total))
     Complain(part);
   const std::string csv = ExportCsv(&T[1], n, request.csv.excel);
-  if (request.output.empty() || request.output == "-") {
-    if (WriteFileContent(csv)) return kDone;
-    return FileError(std::string(Say(kStandardOutput)), FileResult::WriteFailed);
-  }
+  if (request.output == "-")
+    return WriteFileContent(csv) ? kDone : OutputFailed();
   FileResult result = kSystemFiles.replaceFile(request.output.c_str(), csv.data(), csv.size());
   return result == FileResult::Done ? kDone : FileError(Shown(request.output), result);
 }

@@ -37,6 +37,13 @@ inline constexpr Column kColumns[] = {
     {"Ответственное лицо", "Boss", offsetof(TJes, Boss), sizeof TJes::Boss},
 };
 
+inline char* FieldOf(TJes& record, const Column& column) {
+  return reinterpret_cast<char*>(&record) + column.offset;
+}
+inline const char* FieldOf(const TJes& record, const Column& column) {
+  return reinterpret_cast<const char*>(&record) + column.offset;
+}
+
 // The records as UTF-8 CSV after RFC 4180: a header row of the titles, then a row per record
 // holding each field's text; a field is quoted only when it holds the separator, '"', CR or LF;
 // every row ends with CR LF. For a spreadsheet (excel), a byte-order mark first, ";" between

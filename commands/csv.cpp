@@ -61,10 +61,6 @@ void AppendField(std::string& out, std::string_view text, char separator) {
   out += '"';
 }
 
-const char* FieldOf(const TJes& record, const Column& column) {
-  return reinterpret_cast<const char*>(&record) + column.offset;
-}
-
 // --- reading ---------------------------------------------------------------------------------
 
 struct Field {
@@ -257,6 +253,7 @@ class Import {
   // The header row's columns in kColumns; false, with its problems told, when it names them
   // wrongly.
   bool ReadHeader(const Row& header) {
+    if (TellUnclosed(header)) return false;
     for (const Field& field : header.fields) {
       std::u32string name;
       Decode(WithoutBlanks(field.bytes), options_.charset, name);
@@ -278,6 +275,7 @@ class Import {
 
   // Row number counts data rows from 1; only the first kCapacity rows reach records.
   void ReadRow(const Row& row, int number, TJes* records) {
+    if (TellUnclosed(row)) return;
     if (row.fields.size() != kFieldCount) {
       Tell({CsvProblem::FieldCount,
             row.line,
@@ -291,14 +289,23 @@ class Import {
       const Column& column = kColumns[columnOf_[k]];
       std::string cp866;
       if (TakeField(field, names_[k], column, cp866) && number <= kCapacity)
-        std::memcpy(reinterpret_cast<char*>(&records[number - 1]) + column.offset, cp866.data(),
-                    cp866.size());
+        std::memcpy(FieldOf(records[number - 1], column), cp866.data(), cp866.size());
     }
   }
 
   void Tell(CsvProblem problem) { problems_.push_back(std::move(problem)); }
 
  private:
+  // A quote not closed takes the rest of the CSV into its field: that, and nothing the row
+  // then lacks, is the problem.
+  bool TellUnclosed(const Row& row) {
+    const Field& last = row.fields.back();
+    if (!last.unclosed) return false;
+    const std::size_t k = row.fields.size() - 1;
+    Tell({CsvProblem::UnclosedQuote, last.line, k < names_.size() ? names_[k] : std::string()});
+    return true;
+  }
+
   static std::size_t ColumnNamed(const std::u32string& folded) {
     for (std::size_t k = 0; k < kFieldCount; ++k)
       if (folded == FoldedUtf8(kColumns[k].title) || folded == FoldedUtf8(kColumns[k].name))
@@ -314,9 +321,10 @@ class Import {
                     std::uint32_t limit = 0) {
       Tell({kind, field.line, name, std::move(text), number, limit});
     };
-    if (field.unclosed) tell(CsvProblem::UnclosedQuote);
-    if (field.textAfterQuote) tell(CsvProblem::TextAfterQuote);
-    if (problems_.size() > before) return false;
+    if (field.textAfterQuote) {
+      tell(CsvProblem::TextAfterQuote);
+      return false;
+    }
     std::string_view bytes = field.bytes;
     if (options_.excel && bytes.starts_with('\'') && NeedsGuard(bytes.substr(1)))
       bytes.remove_prefix(1);

@@ -27,9 +27,9 @@ CsvOptions OptionsOf(unsigned char choice) {
 }
 
 bool IsFieldProblem(CsvProblem::Kind kind) {
-  return kind == CsvProblem::UnclosedQuote || kind == CsvProblem::TextAfterQuote ||
-         kind == CsvProblem::NotUtf8 || kind == CsvProblem::ControlCharacter ||
-         kind == CsvProblem::NotInCp866 || kind == CsvProblem::TooLong;
+  return kind == CsvProblem::TextAfterQuote || kind == CsvProblem::NotUtf8 ||
+         kind == CsvProblem::ControlCharacter || kind == CsvProblem::NotInCp866 ||
+         kind == CsvProblem::TooLong;
 }
 
 void RequireToldInOrder(const std::vector<CsvProblem>& problems) {
@@ -46,7 +46,7 @@ void RequireToldInOrder(const std::vector<CsvProblem>& problems) {
 // Text, a zero byte, and zero bytes to the width; the text holds no control byte.
 void RequireSoundFields(const TJes& record) {
   for (const Column& column : kColumns) {
-    const char* field = reinterpret_cast<const char*>(&record) + column.offset;
+    const char* field = FieldOf(record, column);
     std::string_view text = FieldText(field, column.width);
     Require(text.size() < column.width, "every field ends with a zero byte within its width");
     Require(std::all_of(field + text.size(), field + column.width, [](char c) { return c == 0; }),

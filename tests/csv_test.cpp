@@ -23,7 +23,7 @@ TJes Record(const std::string& sum, const std::string& material, const std::stri
   const std::string* fields[] = {&sum, &material, &work, &customer, &boss};
   for (std::size_t k = 0; k < std::size(kColumns); ++k) {
     const std::string bytes = Utf8ToCp866(*fields[k]);
-    std::memcpy(reinterpret_cast<char*>(&record) + kColumns[k].offset, bytes.data(), bytes.size());
+    std::memcpy(FieldOf(record, kColumns[k]), bytes.data(), bytes.size());
   }
   return record;
 }
@@ -261,6 +261,12 @@ TEST(ImportCsv, RefusesEveryProblemWithItsLineAndColumn) {
       {"a quoted field not closed, told where it begins",
        kHeader + "1,2,3,4,\"five\r\n\r\n",
        {"2 Ответственное лицо UnclosedQuote"}},
+      {"a quoted field not closed, and not the fields it swallowed",
+       kHeader + "1,\"2,3,4,5\r\n",
+       {"2 Материал UnclosedQuote"}},
+      {"a quoted field not closed in the header row",
+       "Pribil,\"Mater,Work,Contr,Boss\r\n",
+       {"1  UnclosedQuote"}},
       {"characters that CP866 lacks, the first of each field",
        kHeader + "«1»,ü,😀,,\r\n",
        {"2 Сумма по договору NotInCp866 « 171", "2 Материал NotInCp866 ü 252",
@@ -319,7 +325,7 @@ std::vector<TJes> EveryStorableByte() {
     TJes record{};
     std::string chunk = bytes.substr(at, 19);
     for (const Column& column : kColumns)
-      std::memcpy(reinterpret_cast<char*>(&record) + column.offset, chunk.data(), chunk.size());
+      std::memcpy(FieldOf(record, column), chunk.data(), chunk.size());
     records.push_back(record);
   }
   return records;
