@@ -95,8 +95,25 @@ char CaretForm(unsigned char control) {
   return static_cast<char>(control ^ 0x40);
 }
 
-bool NeedsCaret(unsigned char byte) {
-  return (byte < 0x20 && byte != '\n') || byte == 0x7F;
+bool IsControl(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// A line feed from a record only breaks the line on a terminal; it cannot drive it.
+bool NeedsCaretAtTerminal(unsigned char byte) {
+  return IsControl(byte) && byte != '\n';
+}
+
+void WriteInCarets(std::string_view bytes, bool (*needsCaret)(unsigned char)) {
+  while (!bytes.empty()) {
+    auto control = std::find_if(bytes.begin(), bytes.end(),
+                                [&](char c) { return needsCaret(static_cast<unsigned char>(c)); });
+    Write(bytes.substr(0, static_cast<std::size_t>(control - bytes.begin())));
+    if (control == bytes.end()) return;
+    const char caret[] = {'^', CaretForm(static_cast<unsigned char>(*control))};
+    Write({caret, sizeof caret});
+    bytes.remove_prefix(static_cast<std::size_t>(control - bytes.begin()) + 1);
+  }
 }
 
 }  // namespace
@@ -112,15 +129,11 @@ void console_buffer::WriteAfterFlush(std::string_view text) {
 
 void WriteData(std::string_view bytes) {
   if (!device->outputIsTerminal()) return Write(bytes);
-  while (!bytes.empty()) {
-    auto control = std::find_if(bytes.begin(), bytes.end(),
-                                [](char c) { return NeedsCaret(static_cast<unsigned char>(c)); });
-    Write(bytes.substr(0, static_cast<std::size_t>(control - bytes.begin())));
-    if (control == bytes.end()) return;
-    const char caret[] = {'^', CaretForm(static_cast<unsigned char>(*control))};
-    Write({caret, sizeof caret});
-    bytes.remove_prefix(static_cast<std::size_t>(control - bytes.begin()) + 1);
-  }
+  WriteInCarets(bytes, NeedsCaretAtTerminal);
+}
+
+void WriteDataAsCarets(std::string_view bytes) {
+  WriteInCarets(bytes, IsControl);
 }
 
 void FlushOutput() {
@@ -193,6 +206,22 @@ void ClrScr() {
 void Pause() {
   Write(u8"\n\n\nДля продолжения нажмите любую клавишу..."_cp866);
   device->waitForKey();
+}
+
+std::string ShownAtTerminal(std::string_view bytes) {
+  std::string shown;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    const bool lineEnd =
+        byte == '\n' || (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n');
+    if (!IsControl(byte) || lineEnd) {
+      shown += bytes[i];
+      continue;
+    }
+    shown += '^';
+    shown += CaretForm(byte);
+  }
+  return shown;
 }
 
 bool ToSystemName(const char* cp866, char* out, std::size_t size) {

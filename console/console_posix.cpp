@@ -19,6 +19,9 @@
 //   SIGTSTP                           while waiting: restore the modes, stop, take the wait up
 //                                     again on SIGCONT; a signal ignored at start stays ignored
 //   The handlers call only tcsetattr, sigaction, sigprocmask and raise (async-signal-safe).
+//
+// The command line's texts are UTF-8 inside and go out in the locale's charset, the terminal's,
+// through iconv (its //TRANSLIT writes "?" for what the charset lacks); argv is the system's.
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -30,6 +33,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/console.hpp"
@@ -376,3 +380,71 @@ void Reset() {
 
 const ConsoleDevice kSystemConsole = {
     ReadInput, WriteOutput, OutputIsTerminal, ClearScreen, WaitForKey, NameInTypedCharset, Reset};
+
+// --- the command line ------------------------------------------------------------------------
+
+namespace {
+
+bool LocaleSpeaksUtf8() {
+  return std::strcmp(Charset().codeset, "UTF-8") == 0;
+}
+
+// Bytes that are no character of the source charset come out as "?".
+std::string Converted(std::string_view text, const std::string& to, const char* from) {
+  iconv_t converter = iconv_open(to.c_str(), from);
+  if (converter == kNoConverter) return std::string(text);
+  std::string out;
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  while (inLeft > 0) {
+    char buffer[4096];
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    std::size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      out += '?';
+      ++in;
+      --inLeft;
+    }
+  }
+  iconv_close(converter);
+  return out;
+}
+
+}  // namespace
+
+bool UserReadsRussian() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return std::strncmp(value, "ru", 2) == 0;
+  }
+  return false;
+}
+
+std::string NameAsText(const char* systemName) {
+  if (LocaleSpeaksUtf8()) return systemName;
+  return Converted(systemName, "UTF-8", Charset().codeset);
+}
+
+bool WriteText(TextStream stream, std::string_view utf8) {
+  int fd = stream == TextStream::Output ? STDOUT_FILENO : STDERR_FILENO;
+  if (LocaleSpeaksUtf8()) return WriteAll(fd, utf8.data(), utf8.size());
+  std::string text = Converted(utf8, std::string(Charset().codeset) + "//TRANSLIT", "UTF-8");
+  return WriteAll(fd, text.data(), text.size());
+}
+
+bool WriteFileContent(std::string_view bytes) {
+  if (OutputIsTerminal()) return WriteText(TextStream::Output, ShownAtTerminal(bytes));
+  return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size) {
+  size = 0;
+  for (ssize_t got = 1; size < capacity && got > 0;) {
+    got = ReadRetrying(STDIN_FILENO, bytes + size, capacity - size);
+    if (got < 0) return false;
+    size += static_cast<std::size_t>(got);
+  }
+  return true;
+}

@@ -13,6 +13,12 @@
 //                                      left, as "cls" leaves it
 //   CreateFileW(L"CONIN$"), _getch     the key wait reads the console keyboard, never standard
 //                                      input; _getch takes the key without echo or Enter
+//
+// The command line's texts are UTF-8 inside:
+//   GetUserDefaultUILanguage           the user's display language
+//   WriteConsoleW                      texts at a console, in UTF-16
+//   _setmode(_O_TEXT / _O_BINARY)      redirected texts as UTF-8 with CR LF line ends; file
+//                                      contents (a CSV) and standard input as bytes, unchanged
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -82,15 +88,16 @@ bool HasConsoleKeyboard() {
   return present;
 }
 
-void WriteConsoleAll(const wchar_t* text, std::size_t size) {
+// False once the console is gone: the output is lost, not the session.
+bool WriteConsoleAll(HANDLE console, const wchar_t* text, std::size_t size) {
   while (size > 0) {
     DWORD written = 0;
-    if (!WriteConsoleW(OutputConsole(), text, static_cast<DWORD>(size), &written, nullptr) ||
-        written == 0)
-      return;  // the console is gone: the output is lost, not the session
+    if (!WriteConsoleW(console, text, static_cast<DWORD>(size), &written, nullptr) || written == 0)
+      return false;
     text += written;
     size -= written;
   }
+  return true;
 }
 
 void WriteToConsole(const char* bytes, std::size_t size) {
@@ -98,23 +105,25 @@ void WriteToConsole(const char* bytes, std::size_t size) {
   std::size_t length = 0;
   for (std::size_t i = 0; i < size; ++i) {
     if (length + 2 > std::size(text)) {
-      WriteConsoleAll(text, length);
+      WriteConsoleAll(OutputConsole(), text, length);
       length = 0;
     }
     auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte == '\n') text[length++] = L'\r';
     text[length++] = static_cast<wchar_t>(Cp866ToUnicode(byte));
   }
-  WriteConsoleAll(text, length);
+  WriteConsoleAll(OutputConsole(), text, length);
 }
 
-void WriteRedirected(const char* bytes, std::size_t size) {
+// False once nobody is left to read it: the output is lost, not the session.
+bool WriteRedirected(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
-    int written = _write(1, bytes, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
-    if (written <= 0) return;  // nobody is left to read it: the output is lost, not the session
+    int written = _write(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+    if (written <= 0) return false;
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
+  return true;
 }
 
 bool IsLowSurrogate(wchar_t unit) {
@@ -158,7 +167,7 @@ std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size)
 void WriteOutput(const char* bytes, std::size_t size) {
   if (OutputConsole()) return WriteToConsole(bytes, size);
   UseTextMode();
-  WriteRedirected(bytes, size);
+  WriteRedirected(1, bytes, size);
 }
 
 bool OutputIsTerminal() {
@@ -209,3 +218,66 @@ void Reset() {
 
 const ConsoleDevice kSystemConsole = {
     ReadInput, WriteOutput, OutputIsTerminal, ClearScreen, WaitForKey, NameInUtf8, Reset};
+
+// --- the command line ------------------------------------------------------------------------
+
+namespace {
+
+// With a CR before every LF, as a console line ends.
+std::wstring ConsoleTextOf(std::string_view utf8) {
+  int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  std::wstring text;
+  for (wchar_t unit : wide) {
+    if (unit == L'\n') text += L'\r';
+    text += unit;
+  }
+  return text;
+}
+
+HANDLE ErrorConsole() {
+  static const HANDLE console = ConsoleBehind(STD_ERROR_HANDLE);
+  return console;
+}
+
+}  // namespace
+
+bool UserReadsRussian() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
+}
+
+std::string NameAsText(const char* systemName) {
+  return systemName;
+}
+
+bool WriteText(TextStream stream, std::string_view utf8) {
+  HANDLE console = stream == TextStream::Output ? OutputConsole() : ErrorConsole();
+  if (console) {
+    std::wstring text = ConsoleTextOf(utf8);
+    return WriteConsoleAll(console, text.data(), text.size());
+  }
+  int fd = stream == TextStream::Output ? 1 : 2;
+  _setmode(fd, _O_TEXT);
+  return WriteRedirected(fd, utf8.data(), utf8.size());
+}
+
+bool WriteFileContent(std::string_view bytes) {
+  if (OutputConsole()) return WriteText(TextStream::Output, ShownAtTerminal(bytes));
+  _setmode(1, _O_BINARY);
+  return WriteRedirected(1, bytes.data(), bytes.size());
+}
+
+bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size) {
+  _setmode(0, _O_BINARY);
+  size = 0;
+  while (size < capacity) {
+    int got = _read(0, bytes + size,
+                    static_cast<unsigned>(std::min<std::size_t>(capacity - size, INT_MAX)));
+    if (got < 0) return false;
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  return true;
+}

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/eight_bytes.hpp"
 
 TJes T[kCapacity + 1];
 int n;
@@ -42,44 +41,16 @@ bool AskRecordNumber(std::string_view prompt, std::string_view noSuchRecord, int
 // The longest listing line: the number, the separators and every field at its full width.
 constexpr std::size_t kLineSize = 16 + sizeof(TJes);
 
-// The length of a field up to its zero byte, or its width when a damaged file left none. A
-// listing looks at every field, so eight bytes at a time.
-template <std::size_t Width>
-std::size_t StoredLength(const char (&field)[Width]) {
-  std::size_t k = 0;
-  for (; k + 8 <= Width; k += 8)
-    if (const std::uint64_t zeros = eight_bytes::Zeros(eight_bytes::Load(field + k)); zeros != 0)
-      return k + eight_bytes::FirstMarked(zeros);
-  while (k < Width && field[k] != '\0')
-    ++k;
-  return k;
-}
-
 // Appends a field as it is listed: its whole width is copied, which the line has room for,
 // since a copy of a length known here costs less than one of the field's own length.
 template <std::size_t Width>
 char* AppendField(char* out, const char (&field)[Width]) {
   std::memcpy(out, field, Width);
-  return out + StoredLength(field);
+  return out + FieldText(field, Width).size();
 }
 
 char* Append(char* out, std::string_view text) {
   return std::copy(text.begin(), text.end(), out);
-}
-
-// A record's line, put together first: a listing is mostly short pieces, and one write a line
-// costs far less than eleven.
-void WriteListLine(int i, const TJes& record) {
-  char line[kLineSize];
-  char* end = Append(line, " ");
-  end = std::to_chars(end, line + sizeof line, i).ptr;
-  end = AppendField(Append(end, ". "), record.Pribil);
-  end = AppendField(Append(end, " "), record.Boss);
-  end = AppendField(Append(end, " "), record.Mater);
-  end = AppendField(Append(end, "  "), record.Work);
-  end = AppendField(Append(end, " "), record.Contr);
-  end = Append(end, "\n");
-  WriteData({line, static_cast<std::size_t>(end - line)});
 }
 
 }  // namespace
@@ -128,8 +99,23 @@ void PrintList() {
   Write(u8"Список всех работ:\n\n"_cp866);
   if (n == 0) Write(kNoRecords);
   for (int i = 1; i <= n; ++i)
-    WriteListLine(i, T[i]);
+    WriteListLine(i, WriteData);
   Pause();
+}
+
+// The line is put together first: a listing is mostly short pieces, and one write a line costs
+// far less than eleven.
+void WriteListLine(int i, void (*write)(std::string_view bytes)) {
+  char line[kLineSize];
+  char* end = Append(line, " ");
+  end = std::to_chars(end, line + sizeof line, i).ptr;
+  end = AppendField(Append(end, ". "), T[i].Pribil);
+  end = AppendField(Append(end, " "), T[i].Boss);
+  end = AppendField(Append(end, " "), T[i].Mater);
+  end = AppendField(Append(end, "  "), T[i].Work);
+  end = AppendField(Append(end, " "), T[i].Contr);
+  write({line, static_cast<std::size_t>(end - line)});
+  Write("\n");
 }
 
 void ResetTable() {

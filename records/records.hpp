@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "console/eight_bytes.hpp"
 
 // One work record. Its byte image is a record of the list file, so the layout is the format:
 // five zero-terminated CP866 strings in fixed fields; the bytes after a field's zero byte are
@@ -30,6 +34,21 @@ void AddRecord();
 void EditRecord();
 void DeleteRecord();
 void PrintList();
+// The listing's line of record i, its line end apart, goes through write, which decides how its
+// bytes are shown; the line end follows.
+void WriteListLine(int i, void (*write)(std::string_view bytes));
+
+// A field's text: its bytes up to its zero byte, and never past its width when a damaged file
+// left none. A listing looks at every field, so eight bytes are looked at a time.
+inline std::string_view FieldText(const char* field, std::size_t width) {
+  std::size_t k = 0;
+  for (; k + 8 <= width; k += 8)
+    if (const std::uint64_t zeros = eight_bytes::Zeros(eight_bytes::Load(field + k)); zeros != 0)
+      return {field, k + eight_bytes::FirstMarked(zeros)};
+  while (k < width && field[k] != '\0')
+    ++k;
+  return {field, k};
+}
 
 // Every slot zeroed and n = 0, as at start; for tests.
 void ResetTable();

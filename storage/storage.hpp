@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 void SaveListToFile();
 void LoadListFromFile();
@@ -20,6 +21,10 @@ struct FileStore {
   FileResult (*replaceFile)(const char* name, const char* bytes, std::size_t size);
   // Reads the file's first bytes, up to capacity, into bytes; size is how many arrived.
   FileResult (*readFile)(const char* name, char* bytes, std::size_t capacity, std::size_t& size);
+  // As readFile, then on to the file's end: total is how many bytes the file holds in all, for
+  // the commands that tell what a load leaves unread.
+  FileResult (*readFileToEnd)(const char* name, char* bytes, std::size_t capacity,
+                              std::size_t& size, std::uint64_t& total);
 };
 
 extern const FileStore kSystemFiles;

@@ -190,19 +190,42 @@ FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size
   return result;
 }
 
-FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
+// A file to read, or -1; a folder opens, but is no file to read.
+int OpenToRead(const char* name) {
   int input = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (input < 0) return FileResult::OpenFailed;
+  if (input < 0) return -1;
   struct stat status = {};
   if (fstat(input, &status) != 0 || S_ISDIR(status.st_mode)) {
     close(input);
-    return FileResult::OpenFailed;
+    return -1;
   }
+  return input;
+}
+
+FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
+  int input = OpenToRead(name);
+  if (input < 0) return FileResult::OpenFailed;
   bool read = ReadAll(input, bytes, capacity, size);
+  close(input);
+  return read ? FileResult::Done : FileResult::ReadFailed;
+}
+
+// Read, not measured: a pipe or a device tells no size.
+FileResult ReadListFileToEnd(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+                             std::uint64_t& total) {
+  int input = OpenToRead(name);
+  if (input < 0) return FileResult::OpenFailed;
+  bool read = ReadAll(input, bytes, capacity, size);
+  total = size;
+  char rest[1 << 16];
+  for (std::size_t got = size == capacity ? sizeof rest : 0; read && got == sizeof rest;) {
+    read = ReadAll(input, rest, sizeof rest, got);
+    total += got;
+  }
   close(input);
   return read ? FileResult::Done : FileResult::ReadFailed;
 }
 
 }  // namespace
 
-const FileStore kSystemFiles = {ReplaceListFile, ReadListFile};
+const FileStore kSystemFiles = {ReplaceListFile, ReadListFile, ReadListFileToEnd};

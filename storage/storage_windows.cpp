@@ -137,28 +137,51 @@ FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size
   return WriteReplacement(path, file.dwFileAttributes & kKeptAttributes, bytes, size);
 }
 
-FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
+HANDLE OpenToRead(const char* name) {
   WideName typed;
-  if (!ToWideName(name, typed)) return FileResult::OpenFailed;
-  HANDLE file = CreateFileW(typed, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FileResult::OpenFailed;
+  if (!ToWideName(name, typed)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(typed, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Reads up to capacity bytes, fewer only at the end of the file; false on a read error.
+bool ReadAll(HANDLE file, char* bytes, std::size_t capacity, std::size_t& size) {
   size = 0;
-  bool failed = false;
   while (size < capacity) {
     DWORD got = 0;
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(capacity - size, MAXDWORD));
-    if (!ReadFile(file, bytes + size, chunk, &got, nullptr)) {
-      failed = GetLastError() != ERROR_BROKEN_PIPE;  // a pipe ends so when its writer is gone
-      break;
-    }
+    if (!ReadFile(file, bytes + size, chunk, &got, nullptr))
+      return GetLastError() == ERROR_BROKEN_PIPE;  // a pipe ends so when its writer is gone
     if (got == 0) break;
     size += got;
   }
+  return true;
+}
+
+FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
+  HANDLE file = OpenToRead(name);
+  if (file == INVALID_HANDLE_VALUE) return FileResult::OpenFailed;
+  bool read = ReadAll(file, bytes, capacity, size);
   CloseHandle(file);
-  return failed ? FileResult::ReadFailed : FileResult::Done;
+  return read ? FileResult::Done : FileResult::ReadFailed;
+}
+
+// Read, not measured: a pipe or a device tells no size.
+FileResult ReadListFileToEnd(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+                             std::uint64_t& total) {
+  HANDLE file = OpenToRead(name);
+  if (file == INVALID_HANDLE_VALUE) return FileResult::OpenFailed;
+  bool read = ReadAll(file, bytes, capacity, size);
+  total = size;
+  char rest[1 << 16];
+  for (std::size_t got = size == capacity ? sizeof rest : 0; read && got == sizeof rest;) {
+    read = ReadAll(file, rest, sizeof rest, got);
+    total += got;
+  }
+  CloseHandle(file);
+  return read ? FileResult::Done : FileResult::ReadFailed;
 }
 
 }  // namespace
 
-const FileStore kSystemFiles = {ReplaceListFile, ReadListFile};
+const FileStore kSystemFiles = {ReplaceListFile, ReadListFile, ReadListFileToEnd};

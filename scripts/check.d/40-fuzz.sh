@@ -19,10 +19,10 @@ check_packages() {
 
 check_run() {
   cmake --preset fuzz
-  cmake --build --preset fuzz -j "$(nproc)" --target fuzz_list_file fuzz_dialogue
+  cmake --build --preset fuzz -j "$(nproc)" --target fuzz_list_file fuzz_dialogue fuzz_csv
   local artifacts=build/fuzz/artifacts target scratch log
   mkdir -p "$artifacts"
-  for target in list_file dialogue; do
+  for target in list_file dialogue csv; do
     echo "-- fuzz_$target"
     scratch=$(mktemp -d)
     log=$artifacts/fuzz_$target.log

@@ -1,5 +1,7 @@
 #include "tests/support/cp866_text.hpp"
 
+#include <iconv.h>
+
 #include <stdexcept>
 
 #include "console/cp866.hpp"
@@ -36,5 +38,20 @@ std::string WithoutCr(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i)
     if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+std::string Utf8ToCharset(const char* charset, std::string_view utf8) {
+  iconv_t converter = iconv_open(charset, "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::invalid_argument(charset);
+  std::string out(4 * utf8.size(), '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size();
+  char* outPtr = out.data();
+  std::size_t outLeft = out.size();
+  if (iconv(converter, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
+    throw std::invalid_argument(std::string("test text outside ") + charset);
+  iconv_close(converter);
+  out.resize(out.size() - outLeft);
   return out;
 }

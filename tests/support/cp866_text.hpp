@@ -7,6 +7,8 @@
 
 std::string Utf8ToCp866(std::string_view utf8);
 std::string Cp866ToUtf8(std::string_view cp866);
+// Into another charset by the C library's iconv, for texts of the files that users bring.
+std::string Utf8ToCharset(const char* charset, std::string_view utf8);
 
 // Line ends as a terminal or a Windows stream carries them, and back: every LF as CR LF, and
 // every CR LF as LF.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "records/records.hpp"
@@ -51,10 +52,12 @@ FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
   return FileResult::Done;
 }
 
-FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
+FileResult ReadFileToEnd(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+                         std::uint64_t& total) {
   RequireTypedName(name);
   const File* file = Find(name);
   if (!file) return FileResult::OpenFailed;
+  total = file->bytes.size();
   size = std::min(capacity, file->bytes.size());
   std::memcpy(bytes, file->bytes.data(), size);
   if (file->fault != memory_storage::Fault::Read) return FileResult::Done;
@@ -63,7 +66,12 @@ FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::si
   return FileResult::ReadFailed;
 }
 
-const FileStore kMemoryFiles = {ReplaceFile, ReadFile};
+FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
+  std::uint64_t total;
+  return ReadFileToEnd(name, bytes, capacity, size, total);
+}
+
+const FileStore kMemoryFiles = {ReplaceFile, ReadFile, ReadFileToEnd};
 
 }  // namespace
 

@@ -1,0 +1,92 @@
+// The CSV import over arbitrary bytes: the first byte chooses the options (charset, separator,
+// spreadsheet flavour), the rest is the CSV. An import never crashes; what it refuses comes with
+// its problems in line order; what it takes is records of sound fields, which an export writes
+// back and an import of that export takes as the very same records.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "tests/support/require.hpp"
+
+namespace {
+
+constexpr unsigned char kEarlier = 0xA5;
+
+TJes records[kCapacity];
+TJes again[kCapacity];
+
+CsvOptions OptionsOf(unsigned char choice) {
+  constexpr CsvCharset kCharsets[] = {CsvCharset::Detect, CsvCharset::Utf8, CsvCharset::Cp1251,
+                                      CsvCharset::Cp866};
+  constexpr char kSeparators[] = {'\0', ',', ';', '\t'};
+  return {kCharsets[choice & 3], kSeparators[choice >> 2 & 3], (choice & 0x10) != 0};
+}
+
+bool IsFieldProblem(CsvProblem::Kind kind) {
+  return kind == CsvProblem::TextAfterQuote || kind == CsvProblem::NotUtf8 ||
+         kind == CsvProblem::ControlCharacter || kind == CsvProblem::NotInCp866 ||
+         kind == CsvProblem::TooLong;
+}
+
+void RequireToldInOrder(const std::vector<CsvProblem>& problems) {
+  Require(!problems.empty(), "a refusal tells its problems");
+  for (std::size_t k = 0; k < problems.size(); ++k) {
+    Require(k == 0 || problems[k - 1].line <= problems[k].line, "problems come in line order");
+    Require(problems[k].line > 0 || problems[k].kind == CsvProblem::NoHeader,
+            "every problem but a missing header has its line");
+    Require(!IsFieldProblem(problems[k].kind) || !problems[k].column.empty(),
+            "a field's problem names its column");
+  }
+}
+
+// Text, a zero byte, and zero bytes to the width; the text holds no control byte.
+void RequireSoundFields(const TJes& record) {
+  for (const Column& column : kColumns) {
+    const char* field = FieldOf(record, column);
+    std::string_view text = FieldText(field, column.width);
+    Require(text.size() < column.width, "every field ends with a zero byte within its width");
+    Require(std::all_of(field + text.size(), field + column.width, [](char c) { return c == 0; }),
+            "zero bytes fill the field after its text");
+    Require(std::none_of(text.begin(), text.end(),
+                         [](char c) {
+                           auto byte = static_cast<unsigned char>(c);
+                           return byte < 0x20 || byte == 0x7F;
+                         }),
+            "no field holds a control byte");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const CsvOptions options = OptionsOf(data[0]);
+  std::string_view csv(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::memset(records, kEarlier, sizeof records);
+  int count = -1;
+  std::vector<CsvProblem> problems;
+  const bool accepted = ImportCsv(csv, options, records, count, problems);
+  Require(accepted == problems.empty(), "a CSV is taken exactly when nothing is wrong with it");
+  if (!accepted) {
+    RequireToldInOrder(problems);
+    return 0;
+  }
+  Require(count >= 0 && count <= kCapacity, "at most 99 records are taken");
+  for (int i = 0; i < count; ++i)
+    RequireSoundFields(records[i]);
+
+  const std::string exported = ExportCsv(records, count, options.excel);
+  int againCount = -1;
+  Require(ImportCsv(exported, {.excel = options.excel}, again, againCount, problems),
+          "an export is taken back");
+  Require(againCount == count &&
+              std::memcmp(records, again, static_cast<std::size_t>(count) * sizeof(TJes)) == 0,
+          "an export is taken back as the very records it was written from");
+  Require(ExportCsv(again, againCount, options.excel) == exported,
+          "the records taken back export as before");
+  return 0;
+}
