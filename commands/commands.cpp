@@ -287,7 +287,7 @@ std::size_t NoInput(char*, bool*, bool&, std::size_t) {
   return 0;
 }
 void WriteListing(const char* bytes, std::size_t size) {
-  listingWritten = WriteText(TextStream::Output, Utf8FromCp866({bytes, size})) && listingWritten;
+  listingWritten = WriteText(TextStream::Output, Cp866ToUtf8({bytes, size})) && listingWritten;
 }
 bool NotTerminal() {
   return false;

@@ -17,9 +17,6 @@
 // bytes, on Windows the UTF-16 command line in UTF-8.
 int RunCommandLine(std::vector<std::string> arguments);
 
-// CP866 bytes, a record's, as UTF-8.
-std::string Utf8FromCp866(std::string_view cp866);
-
 // ---------------------------------------------------------------------------------------------
 // CSV
 

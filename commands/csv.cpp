@@ -357,15 +357,6 @@ class Import {
 
 }  // namespace
 
-std::string Utf8FromCp866(std::string_view cp866) {
-  std::string out;
-  for (char byte : cp866) {
-    char utf8[3];
-    out.append(utf8, EncodeUtf8(Cp866ToUnicode(static_cast<unsigned char>(byte)), utf8));
-  }
-  return out;
-}
-
 std::string ExportCsv(const TJes* records, int count, bool excel) {
   const char separator = excel ? ';' : ',';
   std::string out(excel ? kByteOrderMark : "");
@@ -377,7 +368,7 @@ std::string ExportCsv(const TJes* records, int count, bool excel) {
   for (int i = 0; i < count; ++i) {
     for (const Column& column : kColumns) {
       if (&column != kColumns) out += separator;
-      std::string text = Utf8FromCp866(FieldText(FieldOf(records[i], column), column.width));
+      std::string text = Cp866ToUtf8(FieldText(FieldOf(records[i], column), column.width));
       if (excel && NeedsGuard(text)) text.insert(0, 1, '\'');
       AppendField(out, text, separator);
     }

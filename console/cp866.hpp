@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Unicode code points of the CP866 bytes 0x80 to 0xFF; the lower half is ASCII.
@@ -62,6 +63,16 @@ constexpr std::size_t EncodeUtf8(char32_t codePoint, char* out) {
   out[1] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
   out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
   return 3;
+}
+
+// CP866 text in UTF-8; every CP866 character has a form there.
+inline std::string Cp866ToUtf8(std::string_view cp866) {
+  std::string utf8;
+  for (char byte : cp866) {
+    char form[3];
+    utf8.append(form, EncodeUtf8(Cp866ToUnicode(static_cast<unsigned char>(byte)), form));
+  }
+  return utf8;
 }
 
 namespace cp866_literal {

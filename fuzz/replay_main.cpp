@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/file_bytes.hpp"
+#include "tests/support/files.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "tests/support/cp866_text.hpp"
-#include "tests/support/file_bytes.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
@@ -34,18 +34,6 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> program;
 bool windows = false;
-
-// A folder of the test's own, removed with everything in it.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char name[] = "/tmp/workreg-command-line-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-};
 
 // LOCPATH holding ru_RU.UTF-8, or empty when it could not be built.
 const std::string& RussianLocalePath() {

@@ -18,7 +18,7 @@
 
 #include "records/records.hpp"
 #include "storage/storage.hpp"
-#include "tests/support/file_bytes.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/memory_console.hpp"
 #include "tests/support/transcript.hpp"
 

@@ -25,7 +25,7 @@
 #include <string_view>
 
 #include "tests/support/cp866_text.hpp"
-#include "tests/support/file_bytes.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace {
@@ -74,18 +74,6 @@ bool Readable(int fd, Clock::time_point deadline) {
   pollfd ready{fd, POLLIN, 0};
   return poll(&ready, 1, MillisecondsLeft(deadline)) > 0;
 }
-
-// A folder of the test's own, removed with everything in it.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char name[] = "/tmp/workreg-terminal-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-};
 
 struct SessionOptions {
   std::string locale = "C.UTF-8";
@@ -424,16 +412,7 @@ TEST(Terminal, ControlBytesFromAFileAreShownVisibly) {
 // --- a terminal that is not UTF-8 ---------------------------------------------------------
 
 std::string Koi8(std::string_view utf8) {
-  iconv_t converter = iconv_open("KOI8-R", "UTF-8");
-  std::string out(utf8.size(), '\0');  // never longer than the UTF-8
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t inLeft = utf8.size();
-  char* outPtr = out.data();
-  std::size_t outLeft = out.size();
-  iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-  iconv_close(converter);
-  out.resize(out.size() - outLeft);
-  return out;
+  return Utf8ToCharset("KOI8-R", utf8);
 }
 
 TEST(Terminal, Koi8TerminalIsConvertedBothWays) {

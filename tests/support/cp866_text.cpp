@@ -16,15 +16,6 @@ std::string Utf8ToCp866(std::string_view utf8) {
   return out;
 }
 
-std::string Cp866ToUtf8(std::string_view cp866) {
-  std::string out;
-  for (char byte : cp866) {
-    char utf8[3];
-    out.append(utf8, EncodeUtf8(Cp866ToUnicode(static_cast<unsigned char>(byte)), utf8));
-  }
-  return out;
-}
-
 std::string WithCrlf(std::string_view text) {
   std::string out;
   for (char c : text) {

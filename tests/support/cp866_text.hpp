@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp866.hpp"
+
 std::string Utf8ToCp866(std::string_view utf8);
-std::string Cp866ToUtf8(std::string_view cp866);
 // Into another charset by the C library's iconv, for texts of the files that users bring.
 std::string Utf8ToCharset(const char* charset, std::string_view utf8);
 
