@@ -226,15 +226,20 @@ bool NextConsoleEvent(INPUT_RECORD& event) {
   }
 }
 
-// A character beyond the BMP is typed as two key events, one for each UTF-16 unit: the second,
-// already there, belongs to the same key press.
+// A character beyond the BMP is typed as two key presses, one for each UTF-16 unit: the second,
+// already waiting, belongs to the same key and goes with it, with what comes between.
 void TakeSecondHalf(const INPUT_RECORD& press) {
   if (!IsHighSurrogate(press.Event.KeyEvent.uChar.UnicodeChar)) return;
-  INPUT_RECORD next;
+  INPUT_RECORD waiting[8];
   DWORD got = 0;
-  if (PeekConsoleInputW(ConsoleKeyboard(), &next, 1, &got) && got == 1 && IsKeyPress(next) &&
-      IsLowSurrogate(next.Event.KeyEvent.uChar.UnicodeChar))
-    NextConsoleEvent(next);
+  if (!PeekConsoleInputW(ConsoleKeyboard(), waiting, static_cast<DWORD>(std::size(waiting)), &got))
+    return;
+  for (DWORD i = 0; i < got; ++i) {
+    if (!IsKeyPress(waiting[i])) continue;
+    if (IsLowSurrogate(waiting[i].Event.KeyEvent.uChar.UnicodeChar))
+      ReadConsoleInputW(ConsoleKeyboard(), waiting, i + 1, &got);
+    return;
+  }
 }
 
 // One key press from the console keyboard, taken as the console reports it: whole, whatever the
