@@ -11,9 +11,11 @@
 //   GetConsoleScreenBufferInfo, FillConsoleOutputCharacterW, FillConsoleOutputAttribute,
 //   SetConsoleCursorPosition           the clear: the whole buffer blanked, the cursor at the top
 //                                      left, as "cls" leaves it
-//   CreateFileW(L"CONIN$"),            the key wait reads the console keyboard's own key events,
-//   ReadConsoleInputW                  never standard input: no echo, no Enter, whatever the code
-//                                      page, an arrow or a function key one event like a letter
+//   CreateFileW(L"CONIN$"),            the key wait, only where standard output is a console:
+//   ReadConsoleInputW,                 the console keyboard's own key events, never standard
+//   PeekConsoleInputW                  input; no echo, no Enter, and one event a key whatever
+//                                      the code page, an arrow as a letter (two for a character
+//                                      beyond the BMP); the console's modes are left as they are
 //   ERROR_OPERATION_ABORTED            a read that Ctrl+C or Ctrl+Break broke off; the console's
 //                                      default handler ends the program with the status Windows
 //                                      gives it, so the read is never taken for the end of input

@@ -196,6 +196,12 @@ TEST(PipedSession, ListFiles) {
        kAddBrick + "5\nlist.dat\n0\n",
        kStart + kAdd + kMenu + kSaved + kMenu,
        {{"list.dat", kBrick}}},
+      // A file whose name begins with a dot is a hidden one under wine: its mark must carry over.
+      {"save over a hidden file",
+       {{".list.dat", "the earlier list"}},
+       kAddBrick + "5\n.list.dat\n0\n",
+       kStart + kAdd + kMenu + kSaved + kMenu,
+       {{".list.dat", kBrick}}},
       {"save an empty list over an existing file",
        {{"list.dat", kBrick}},
        "5\nlist.dat\n0\n",

@@ -1,8 +1,9 @@
 # The Windows build: workreg.exe cross-compiled with MinGW-w64, checked to need no DLL beyond
-# Windows' own, and the piped sessions run against it under wine.
+# Windows' own, and run under wine: the piped sessions, and the console test on a pseudo-terminal,
+# whose screen is read back through libvterm.
 
 check_packages() {
-  echo g++-mingw-w64-x86-64 wine wine64
+  echo g++-mingw-w64-x86-64 wine wine64 libvterm-dev pkg-config
 }
 
 check_run() {
@@ -20,6 +21,6 @@ check_run() {
   # The test driver is native; it gets a build folder of its own, so that the default one keeps
   # no reference to the Windows program. The first test there makes the wine prefix.
   cmake --preset default -B build/wine -DWORKREG_WINDOWS_EXE="$PWD/$exe"
-  cmake --build build/wine --target e2e_tests -j "$(nproc)"
-  ctest --test-dir build/wine -R e2e_wine --output-on-failure
+  cmake --build build/wine --target e2e_tests wine_console_tests -j "$(nproc)"
+  ctest --test-dir build/wine -R wine --output-on-failure
 }
