@@ -164,8 +164,9 @@ bool TakeMarks(HANDLE file, DWORD marks) {
 FileResult WriteReplacement(const wchar_t* path, DWORD marks, const char* bytes, std::size_t size) {
   TemporaryFile file(path);
   if (!file.Created()) return FileResult::OpenFailed;
-  bool written = WriteAll(file.handle(), bytes, size) && TakeMarks(file.handle(), marks) &&
-                 FlushFileBuffers(file.handle());
+  // Hidden for as long as it can be, the flush to the disk included.
+  bool written = WriteAll(file.handle(), bytes, size) && FlushFileBuffers(file.handle()) &&
+                 TakeMarks(file.handle(), marks);
   if (!file.Close() || !written || !file.RenameOver(path)) return FileResult::WriteFailed;
   return FileResult::Done;
 }

@@ -5,14 +5,18 @@
 // "e2e_tests --windows wine workreg.exe".
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,33 +65,40 @@ struct TempDir {
   TempDir& operator=(const TempDir&) = delete;
 };
 
-// The program on utf8Input, in folder. Its output is read until it ends, or until outputWanted
-// bytes have come, when the reader goes away.
-Outcome RunProgram(const std::string& utf8Input, const fs::path& folder = fs::temp_directory_path(),
-                   std::size_t outputWanted = std::string::npos) {
+// Starts command on utf8Input in folder, in a session of its own, its output going to output.
+pid_t Start(std::vector<char*> command, const std::string& utf8Input, const fs::path& folder,
+            int output) {
   std::FILE* input = std::tmpfile();
   std::string bytes = Utf8ToCp866(utf8Input);
   if (windows) bytes = WithCrlf(bytes);
   std::fwrite(bytes.data(), 1, bytes.size(), input);
   std::fflush(input);
   lseek(fileno(input), 0, SEEK_SET);
-  int pipeFds[2];
-  EXPECT_EQ(pipe(pipeFds), 0);
   pid_t child = fork();
   if (child == 0) {
     setsid();
     if (chdir(folder.c_str()) != 0) _exit(126);
     dup2(fileno(input), STDIN_FILENO);
-    dup2(pipeFds[1], STDOUT_FILENO);
-    // Only standard output may hold the pipe: a process that outlives the program (wine's
-    // server) would otherwise keep it open and the read below waiting.
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    execvp(program[0], program.data());
+    dup2(output, STDOUT_FILENO);
+    // Only standard output may hold the output: a process that outlives the program (wine's
+    // server) would otherwise keep a pipe open and its reader waiting.
+    close(output);
+    command.push_back(nullptr);
+    execvp(command[0], command.data());
     _exit(127);
   }
-  close(pipeFds[1]);
   std::fclose(input);
+  return child;
+}
+
+// The program on utf8Input, in folder. Its output is read until it ends, or until outputWanted
+// bytes have come, when the reader goes away.
+Outcome RunProgram(const std::string& utf8Input, const fs::path& folder = fs::temp_directory_path(),
+                   std::size_t outputWanted = std::string::npos) {
+  int pipeFds[2];
+  EXPECT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  pid_t child = Start(program, utf8Input, folder, pipeFds[1]);
+  close(pipeFds[1]);
   std::string output;
   char buffer[65536];
   for (ssize_t got;
@@ -261,6 +272,56 @@ TEST(PipedSession, ReaderThatGoesAwayTakesOnlyTheOutput) {
   EXPECT_EQ(FilesIn(folder.path), (Folder{{"list.dat", kBrick}}));
 }
 
+// What a power cut in the middle of a save leaves: the earlier list file as it was, and the
+// temporary file, which tells what it was (hidden, named after the target) and holds the new
+// records. strace holds the save at its flush to the disk, where it is then killed outright.
+TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndAHiddenTemporaryOne) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+  TempDir folder;
+  WriteFileBytes(folder.path / "list.dat", "the earlier list");
+  std::vector<char*> command = {const_cast<char*>("strace"),
+                                const_cast<char*>("-f"),
+                                const_cast<char*>("-qq"),
+                                const_cast<char*>("-o/dev/null"),
+                                const_cast<char*>("-etrace=fsync"),
+                                const_cast<char*>("-einject=fsync:delay_enter=600000000")};
+  command.insert(command.end(), program.begin(), program.end());
+  int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t child = Start(command, kAddBrick + "5\nlist.dat\n0\n", folder.path, nowhere);
+  close(nowhere);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // All but the list file.
+  auto othersIn = [&] {
+    Folder files = FilesIn(folder.path);
+    files.erase("list.dat");
+    return files;
+  };
+  // Held at the flush: the temporary file is there, with every record in it.
+  auto held = [&] {
+    Folder others = othersIn();
+    return others.size() == 1 && others.begin()->second.size() == kBrick.size();
+  };
+  while (!held() && std::chrono::steady_clock::now() < deadline)
+    usleep(10000);
+  kill(-child, SIGKILL);
+  waitpid(child, nullptr, 0);
+
+  EXPECT_EQ(ReadFileBytes(folder.path / "list.dat"), "the earlier list");
+  Folder others = othersIn();
+  ASSERT_EQ(others.size(), 1u);
+  const auto& [temporary, bytes] = *others.begin();
+  EXPECT_TRUE(std::regex_match(temporary, std::regex(R"(\.list\.dat\.[0-9]+-0)"))) << temporary;
+  EXPECT_EQ(bytes, kBrick);
+  if (windows) {
+    // Wine keeps a file's DOS attributes in this extended attribute, as Samba does; a name
+    // beginning with a dot would show as hidden under wine anyway.
+    char attributes[32] = {};
+    getxattr((folder.path / temporary).c_str(), "user.DOSATTRIB", attributes,
+             sizeof attributes - 1);
+    EXPECT_TRUE(std::strtoul(attributes, nullptr, 16) & 0x2) << attributes;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -280,6 +341,5 @@ int main(int argc, char** argv) {
     if (fs::exists(argument)) argument = fs::absolute(argument).string();
     program.push_back(argument.data());
   }
-  program.push_back(nullptr);
   return RUN_ALL_TESTS();
 }

@@ -1,9 +1,10 @@
 # The Windows build: workreg.exe cross-compiled with MinGW-w64, checked to need no DLL beyond
 # Windows' own, and run under wine: the piped sessions, and the console test on a pseudo-terminal,
-# whose screen is read back through libvterm.
+# whose screen is read back through libvterm. strace holds a save at its flush for the piped
+# session that cuts it off there, native and under wine.
 
 check_packages() {
-  echo g++-mingw-w64-x86-64 wine wine64 libvterm-dev pkg-config
+  echo g++-mingw-w64-x86-64 wine wine64 libvterm-dev pkg-config strace
 }
 
 check_run() {
