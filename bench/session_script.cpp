@@ -71,17 +71,17 @@ void Round(std::string& script, int& n, int round, std::string_view listFile) {
 
 std::string FillingSession() {
   std::string script;
-  int n = 0;
-  FillTable(script, n, 0);
+  int records = 0;
+  FillTable(script, records, 0);
   Answer(script, "0");
   return script;
 }
 
 std::string ScriptedSession(int rounds, std::string_view listFile) {
   std::string script;
-  int n = 0;
+  int records = 0;
   for (int round = 0; round < rounds; ++round)
-    Round(script, n, round, listFile);
+    Round(script, records, round, listFile);
   Answer(script, "0");
   return script;
 }

@@ -156,7 +156,7 @@ bool TakeMarks(HANDLE file, DWORD marks) {
   FILE_BASIC_INFO info{};
   if (!GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info)) return false;
   info.FileAttributes = (info.FileAttributes & ~kKeptAttributes) | marks;
-  return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
+  return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != 0;
 }
 
 // The records go to a new file beside the target, which replaces the target only once all of

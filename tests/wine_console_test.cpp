@@ -13,7 +13,11 @@
 //   wine, give STATUS_CONTROL_C_EXIT. Either is taken; what tells Ctrl+C from an end of input
 //   is that nothing more is drawn.
 // - Its terminal input knows only the keys a terminal sends: a modifier pressed alone never
-//   reaches the program, and the console code page plays no part in the key events.
+//   reaches the program.
+// - Its C runtime's key read gives bytes from 0x80 up as negative numbers, so a byte-wise key
+//   wait would not show here the Windows fault of taking "р" (0xE0 in CP866) for the first half
+//   of an arrow key. The wait reads key events, whose character is the same on every code page;
+//   the test presses such keys on each of them all the same.
 //
 // Usage: wine_console_tests WINE WORKREG.EXE (WINEPREFIX in the environment)
 #include <fcntl.h>
