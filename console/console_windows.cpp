@@ -11,8 +11,14 @@
 //   GetConsoleScreenBufferInfo, FillConsoleOutputCharacterW, FillConsoleOutputAttribute,
 //   SetConsoleCursorPosition           the clear: the whole buffer blanked, the cursor at the top
 //                                      left, as "cls" leaves it
-//   CreateFileW(L"CONIN$"), _getch     the key wait reads the console keyboard, never standard
-//                                      input; _getch takes the key without echo or Enter
+//   CreateFileW(L"CONIN$"),            the key wait, only where standard output is a console:
+//   ReadConsoleInputW,                 the console keyboard's own key events, never standard
+//   PeekConsoleInputW                  input; no echo, no Enter, and one event a key whatever
+//                                      the code page, an arrow as a letter (two for a character
+//                                      beyond the BMP); the console's modes are left as they are
+//   ERROR_OPERATION_ABORTED            a read that Ctrl+C or Ctrl+Break broke off; the console's
+//                                      default handler ends the program with the status Windows
+//                                      gives it, so the read is never taken for the end of input
 //
 // The command line's texts are UTF-8 inside:
 //   GetUserDefaultUILanguage           the user's display language
@@ -23,7 +29,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <conio.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -72,20 +77,27 @@ HANDLE OutputConsole() {
   return console;
 }
 
-// A session whose streams are redirected may still sit at a console whose keyboard can answer
-// the key wait; one started with no console at all has nobody to wait for.
-bool HasConsoleKeyboard() {
-  static const bool present = [] {
-    HANDLE keyboard =
+// The console keyboard, which answers the key wait even where standard input is redirected;
+// none for a program started with no console at all.
+HANDLE ConsoleKeyboard() {
+  static const HANDLE keyboard = [] {
+    HANDLE handle =
         CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
-    if (keyboard == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return HANDLE{nullptr};
     DWORD mode;
-    bool console = GetConsoleMode(keyboard, &mode) != 0;
-    CloseHandle(keyboard);
-    return console;
+    if (GetConsoleMode(handle, &mode)) return handle;
+    CloseHandle(handle);
+    return HANDLE{nullptr};
   }();
-  return present;
+  return keyboard;
+}
+
+// A console read that Ctrl+C or Ctrl+Break broke off: it succeeds with nothing read. The
+// console's handler is ending the program meanwhile, or the program was started to ignore them;
+// either way the read is simply made again.
+bool BrokenOff(BOOL read, DWORD got) {
+  return read && got == 0 && GetLastError() == ERROR_OPERATION_ABORTED;
 }
 
 // False once the console is gone: the output is lost, not the session.
@@ -138,7 +150,10 @@ std::size_t ReadFromConsole(char* buffer, bool* lost, bool& anyLost, std::size_t
   while (!state.inputEnded) {
     DWORD got = 0;
     DWORD room = static_cast<DWORD>(std::min(size, std::size(typed)));
-    if (!ReadConsoleW(InputConsole(), typed, room, &got, nullptr) || got == 0) break;
+    SetLastError(ERROR_SUCCESS);
+    BOOL read = ReadConsoleW(InputConsole(), typed, room, &got, nullptr);
+    if (BrokenOff(read, got)) continue;
+    if (!read || got == 0) break;
     std::size_t length = 0;
     for (DWORD i = 0; i < got && !state.inputEnded; ++i) {
       if (typed[i] == kCtrlZ)
@@ -187,12 +202,67 @@ void ClearScreen() {
   SetConsoleCursorPosition(OutputConsole(), topLeft);
 }
 
+// Keys that only change what another key means, or switch a lock: pressed alone they are no
+// answer yet.
+bool IsModifierOrLock(WORD key) {
+  switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsKeyPress(const INPUT_RECORD& event) {
+  return event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown &&
+         !IsModifierOrLock(event.Event.KeyEvent.wVirtualKeyCode);
+}
+
+bool IsHighSurrogate(wchar_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+// The next console event, waiting for it; false when the console is gone.
+bool NextConsoleEvent(INPUT_RECORD& event) {
+  for (;;) {
+    DWORD got = 0;
+    SetLastError(ERROR_SUCCESS);
+    BOOL read = ReadConsoleInputW(ConsoleKeyboard(), &event, 1, &got);
+    if (!BrokenOff(read, got)) return read && got == 1;
+  }
+}
+
+// A character beyond the BMP is typed as two key presses, one for each UTF-16 unit: the second,
+// already waiting, belongs to the same key and goes with it, with what comes between.
+void TakeSecondHalf(const INPUT_RECORD& press) {
+  if (!IsHighSurrogate(press.Event.KeyEvent.uChar.UnicodeChar)) return;
+  INPUT_RECORD waiting[8];
+  DWORD got = 0;
+  if (!PeekConsoleInputW(ConsoleKeyboard(), waiting, static_cast<DWORD>(std::size(waiting)), &got))
+    return;
+  for (DWORD i = 0; i < got; ++i) {
+    if (!IsKeyPress(waiting[i])) continue;
+    if (IsLowSurrogate(waiting[i].Event.KeyEvent.uChar.UnicodeChar))
+      ReadConsoleInputW(ConsoleKeyboard(), waiting, i + 1, &got);
+    return;
+  }
+}
+
+// One key press from the console keyboard, taken as the console reports it: whole, whatever the
+// code page, and without echo. Key releases, mouse and window events, and a modifier or lock
+// key pressed alone are passed over. Keys pressed after it stay for the next read.
 void WaitForKey() {
   FlushOutput();
-  if (!HasConsoleKeyboard()) return;
-  // An arrow or a function key comes as two codes, the first 0 or 0xE0: both belong to it.
-  int key = _getch();
-  if (key == 0 || key == 0xE0) _getch();
+  // Nobody sees the line where standard output is redirected, so nobody is waited for.
+  if (!OutputConsole() || !ConsoleKeyboard()) return;
+  INPUT_RECORD event;
+  while (NextConsoleEvent(event))
+    if (IsKeyPress(event)) return TakeSecondHalf(event);
 }
 
 // Windows opens names in UTF-16, which the list files make from this UTF-8; the CP866 bytes

@@ -7,22 +7,24 @@
 //                                       (a folder, read-only, locked), a disk file, or a device
 //   GetFinalPathNameByHandleW           the file a symbolic link leads to, which is the one
 //                                       replaced; the link stays
-//   GetTempFileNameW                    the new content goes to a fresh file in the same folder
-//   SetFileAttributesW                  an existing target's read-only, hidden and system marks
-//                                       carried over
+//   CreateFileW(CREATE_NEW,             the new content goes to a new file beside the target,
+//   FILE_ATTRIBUTE_HIDDEN)              named after it (".list.dat.<pid>-<k>") and hidden
+//   Get/SetFileInformationByHandleEx    the target's read-only, hidden and system marks carried
+//                                       over to it in place of its own hidden one
 //   WriteFile, FlushFileBuffers,        every write checked and the records on the disk before
 //   MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
 //                                       the new file takes the target's name in one step, so
 //                                       the old list is never lost (rename would not replace it)
-//   SetConsoleCtrlHandler               Ctrl+C, Ctrl+Break or a closed console during a save
-//                                       removes the temporary file before the program ends
+//   SetConsoleCtrlHandler, SRWLOCK      Ctrl+C, Ctrl+Break or a closed console during a save
+//                                       removes the temporary file before the program ends; the
+//                                       handler runs on a thread of its own
 //   ReadFile                            a load, with its read errors
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cwchar>
 #include <iterator>
 
 #include "storage/storage.hpp"
@@ -31,7 +33,7 @@ namespace {
 
 // A name as given, in UTF-16.
 using WideName = wchar_t[MAX_PATH];
-// A path as the system resolves it, "\\?\" prefix included.
+// A path as the system resolves it, "\\?\" prefix included, or a temporary name made from one.
 using FullPath = wchar_t[1024];
 
 // What a user marks a file with and expects to find on the new one.
@@ -43,17 +45,16 @@ bool ToWideName(const char* utf8, WideName& wide) {
                              static_cast<int>(std::size(wide))) > 0;
 }
 
-// The folder part of path, as GetTempFileNameW takes it: "." for the current folder, and "C:."
-// for the current folder of drive C: in "C:list.dat". False when it is too long for it.
-bool FolderOf(const wchar_t* path, wchar_t (&folder)[MAX_PATH]) {
-  std::size_t end = 0;
-  for (std::size_t i = 0; path[i] != L'\0'; ++i)
-    if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':') end = i + 1;
-  if (end + 2 > std::size(folder)) return false;
-  std::copy(path, path + end, folder);
-  if (end == 0 || path[end - 1] == L':') folder[end++] = L'.';
-  folder[end] = L'\0';
-  return true;
+// The name of the temporary file for path: in the same folder, the target's name (cut to 200
+// characters) between a dot and the process and attempt numbers, so that one left by a power
+// cut tells what it was. False when it does not fit.
+bool TemporaryNameFor(const wchar_t* path, int attempt, FullPath& name) {
+  const wchar_t* base = path;
+  for (const wchar_t* c = path; *c != L'\0'; ++c)
+    if (*c == L'\\' || *c == L'/' || *c == L':') base = c + 1;
+  return std::swprintf(name, std::size(name), L"%.*ls.%.200ls.%lu-%d",
+                       static_cast<int>(base - path), path, base, GetCurrentProcessId(),
+                       attempt) > 0;
 }
 
 bool WriteAll(HANDLE file, const char* bytes, std::size_t size) {
@@ -73,47 +74,101 @@ FileResult WriteInPlace(HANDLE device, const char* bytes, std::size_t size) {
   return CloseHandle(device) && written ? FileResult::Done : FileResult::WriteFailed;
 }
 
-// The temporary file of the save under way, for the console control handler, which runs on a
-// thread of its own.
-wchar_t temporaryName[MAX_PATH];
-std::atomic<bool> temporaryExists{false};
+// The temporary file of the save under way, as the console control handler sees it. The handler
+// runs on a thread of its own: the lock keeps it from meeting a file half made, or removing a
+// name that has just become the list file's.
+struct TemporaryState {
+  SRWLOCK lock = SRWLOCK_INIT;
+  FullPath name{};
+  bool exists = false;
+};
 
-BOOL WINAPI RemoveTemporaryFile(DWORD) {
-  if (temporaryExists) DeleteFileW(temporaryName);
+TemporaryState temporary;
+
+// Holds the lock for one step of the save.
+class TemporaryLock {
+ public:
+  TemporaryLock() { AcquireSRWLockExclusive(&temporary.lock); }
+  ~TemporaryLock() { ReleaseSRWLockExclusive(&temporary.lock); }
+  TemporaryLock(const TemporaryLock&) = delete;
+  TemporaryLock& operator=(const TemporaryLock&) = delete;
+};
+
+void RemoveTemporaryFile() {
+  TemporaryLock held;
+  if (temporary.exists) DeleteFileW(temporary.name);
+  temporary.exists = false;
+}
+
+// The file may still be open, but it is shared for deletion: it goes when the program ends, and
+// meanwhile the save can no longer rename it over the list file.
+BOOL WINAPI OnConsoleEnding(DWORD) {
+  RemoveTemporaryFile();
   return FALSE;  // the default handler then ends the program, as it would have
 }
 
-// Holds the control handler for the duration of one save.
-class TemporaryFileGuard {
+// The new content's file beside the target: there until it is renamed over the target, removed
+// by the destructor otherwise, or by the control handler when the console ends the program first.
+class TemporaryFile {
  public:
-  TemporaryFileGuard() { SetConsoleCtrlHandler(RemoveTemporaryFile, TRUE); }
-  ~TemporaryFileGuard() {
-    temporaryExists = false;
-    SetConsoleCtrlHandler(RemoveTemporaryFile, FALSE);
+  explicit TemporaryFile(const wchar_t* target) {
+    SetConsoleCtrlHandler(OnConsoleEnding, TRUE);
+    TemporaryLock held;
+    for (int attempt = 0; attempt < 100 && handle_ == INVALID_HANDLE_VALUE; ++attempt) {
+      if (!TemporaryNameFor(target, attempt, temporary.name)) break;
+      handle_ = CreateFileW(temporary.name, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_HIDDEN, nullptr);
+      if (handle_ == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    temporary.exists = handle_ != INVALID_HANDLE_VALUE;
   }
-  TemporaryFileGuard(const TemporaryFileGuard&) = delete;
-  TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+  ~TemporaryFile() {
+    Close();
+    RemoveTemporaryFile();
+    SetConsoleCtrlHandler(OnConsoleEnding, FALSE);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  bool Created() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE handle() const { return handle_; }
+  bool Close() {
+    bool closed = handle_ == INVALID_HANDLE_VALUE || CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+  bool RenameOver(const wchar_t* target) {
+    TemporaryLock held;
+    if (!temporary.exists ||
+        !MoveFileExW(temporary.name, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return false;
+    temporary.exists = false;
+    return true;
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
+
+// The new file is to show as the target did (or, for a new list file, as any new file does), not
+// hidden as it was made.
+bool TakeMarks(HANDLE file, DWORD marks) {
+  FILE_BASIC_INFO info{};
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info)) return false;
+  info.FileAttributes = (info.FileAttributes & ~kKeptAttributes) | marks;
+  return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != 0;
+}
 
 // The records go to a new file beside the target, which replaces the target only once all of
 // them are on the disk; on any failure the new file is removed and the target is untouched.
-FileResult WriteReplacement(const wchar_t* path, DWORD attributes, const char* bytes,
-                            std::size_t size) {
-  wchar_t folder[MAX_PATH];
-  if (!FolderOf(path, folder)) return FileResult::OpenFailed;
-  TemporaryFileGuard guard;
-  if (!GetTempFileNameW(folder, L"wrg", 0, temporaryName)) return FileResult::OpenFailed;
-  temporaryExists = true;
-  // Shared for deletion, so that the control handler can remove it while it is open.
-  HANDLE file = CreateFileW(temporaryName, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                            TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool saved =
-      file != INVALID_HANDLE_VALUE && WriteAll(file, bytes, size) && FlushFileBuffers(file);
-  if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) saved = false;
-  saved = saved && (!attributes || SetFileAttributesW(temporaryName, attributes)) &&
-          MoveFileExW(temporaryName, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!saved) DeleteFileW(temporaryName);
-  return saved ? FileResult::Done : FileResult::WriteFailed;
+FileResult WriteReplacement(const wchar_t* path, DWORD marks, const char* bytes, std::size_t size) {
+  TemporaryFile file(path);
+  if (!file.Created()) return FileResult::OpenFailed;
+  // Hidden for as long as it can be, the flush to the disk included.
+  bool written = WriteAll(file.handle(), bytes, size) && FlushFileBuffers(file.handle()) &&
+                 TakeMarks(file.handle(), marks);
+  if (!file.Close() || !written || !file.RenameOver(path)) return FileResult::WriteFailed;
+  return FileResult::Done;
 }
 
 FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size) {

@@ -1,21 +1,32 @@
 // The built program as its operators' scripts run it: input piped in, output captured, and no
-// controlling terminal (a new session), so the key waits return at once. The program to run is
-// given on the command line, e.g. "e2e_tests build/app/workreg" or, with --windows, a Windows
-// build under wine: "e2e_tests --windows wine workreg.exe".
+// controlling terminal (a new session), so the key waits return at once. Each session runs in a
+// folder of its own. The program to run is given on the command line, e.g.
+// "e2e_tests build/app/workreg" or, with --windows, a Windows build under wine:
+// "e2e_tests --windows wine workreg.exe".
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/support/cp866_text.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<char*> program;
 // A Windows build: its line ends are CR LF both ways, and a clear leaves nothing but the line end
@@ -42,32 +53,44 @@ std::string WithLf(const std::string& text) {
   return WithoutCr(text);
 }
 
-Outcome RunProgram(const std::string& utf8Input) {
+// Starts command on utf8Input in folder, in a session of its own, its output going to output.
+pid_t Start(std::vector<char*> command, const std::string& utf8Input, const fs::path& folder,
+            int output) {
   std::FILE* input = std::tmpfile();
   std::string bytes = Utf8ToCp866(utf8Input);
   if (windows) bytes = WithCrlf(bytes);
   std::fwrite(bytes.data(), 1, bytes.size(), input);
   std::fflush(input);
   lseek(fileno(input), 0, SEEK_SET);
-  int pipeFds[2];
-  EXPECT_EQ(pipe(pipeFds), 0);
   pid_t child = fork();
   if (child == 0) {
     setsid();
+    if (chdir(folder.c_str()) != 0) _exit(126);
     dup2(fileno(input), STDIN_FILENO);
-    dup2(pipeFds[1], STDOUT_FILENO);
-    // Only standard output may hold the pipe: a process that outlives the program (wine's
-    // server) would otherwise keep it open and the read below waiting.
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    execvp(program[0], program.data());
+    dup2(output, STDOUT_FILENO);
+    // Only standard output may hold the output: a process that outlives the program (wine's
+    // server) would otherwise keep a pipe open and its reader waiting.
+    close(output);
+    command.push_back(nullptr);
+    execvp(command[0], command.data());
     _exit(127);
   }
-  close(pipeFds[1]);
   std::fclose(input);
+  return child;
+}
+
+// The program on utf8Input, in folder. Its output is read until it ends, or until outputWanted
+// bytes have come, when the reader goes away.
+Outcome RunProgram(const std::string& utf8Input, const fs::path& folder = fs::temp_directory_path(),
+                   std::size_t outputWanted = std::string::npos) {
+  int pipeFds[2];
+  EXPECT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  pid_t child = Start(program, utf8Input, folder, pipeFds[1]);
+  close(pipeFds[1]);
   std::string output;
   char buffer[65536];
-  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+  for (ssize_t got;
+       output.size() < outputWanted && (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
     output.append(buffer, static_cast<std::size_t>(got));
   close(pipeFds[0]);
   int status = 0;
@@ -108,6 +131,185 @@ TEST(PipedSession, Transcripts) {
   }
 }
 
+// --- list files -----------------------------------------------------------------------------
+
+const std::string kSaveScreen =
+    transcript::kClear + "Сохранение списка в файл:\n\n Введите имя файла: ";
+const std::string kLoadScreen =
+    transcript::kClear + "Загрузка списка из файла:\n\n Введите имя файла: ";
+const std::string kSaved = kSaveScreen + "\n Вывод в файл завершен." + kPause;
+const std::string kLoaded = kLoadScreen + "\n Загрузка из файла завершена." + kPause;
+const std::string kOpenError = "\nОшибка открытия файла!" + kPause;
+
+// A folder's files, every one of them (hidden ones too), by name as the system holds it.
+using Folder = std::map<std::string, std::string>;
+
+Folder FilesIn(const fs::path& folder) {
+  Folder files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+  return files;
+}
+
+// A list file's record as the program writes it: each field CP866, then zero bytes.
+std::string Record(std::initializer_list<std::string> utf8Fields) {
+  const std::size_t widths[] = {20, 50, 50, 50, 50};
+  std::string record;
+  const std::size_t* width = widths;
+  for (const std::string& field : utf8Fields) {
+    std::string bytes = Utf8ToCp866(field);
+    bytes.resize(*width++, '\0');
+    record += bytes;
+  }
+  return record;
+}
+
+// A name typed in a piped session, as it lands in the folder: the CP866 bytes as they came on
+// POSIX; on Windows the characters, which wine keeps in UTF-8.
+std::string OnDisk(const std::string& utf8Name) {
+  return windows ? utf8Name : Utf8ToCp866(utf8Name);
+}
+
+const std::string kBrick = Record({"500", "Кирпич", "Кладка", "ООО", "Иванов"});
+const std::string kBrickListed = " 1. 500 Иванов Кирпич  Кладка ООО\n";
+const std::string kAddBrick = "1\n500 Кирпич Кладка ООО Иванов\n";
+
+// The list-file code of the platform, through whole sessions: what the operator sees and what
+// is left in the folder afterwards, with no temporary file among it.
+TEST(PipedSession, ListFiles) {
+  using transcript::kEmptyList;
+  const struct {
+    const char* name;
+    Folder before;
+    std::string input;
+    std::string output;
+    Folder after;
+  } cases[] = {
+      {"save to a new file",
+       {},
+       kAddBrick + "5\nlist.dat\n0\n",
+       kStart + kAdd + kMenu + kSaved + kMenu,
+       {{"list.dat", kBrick}}},
+      {"save over an existing file",
+       {{"list.dat", "the earlier list"}},
+       kAddBrick + "5\nlist.dat\n0\n",
+       kStart + kAdd + kMenu + kSaved + kMenu,
+       {{"list.dat", kBrick}}},
+      // A file whose name begins with a dot is a hidden one under wine: its mark must carry over.
+      {"save over a hidden file",
+       {{".list.dat", "the earlier list"}},
+       kAddBrick + "5\n.list.dat\n0\n",
+       kStart + kAdd + kMenu + kSaved + kMenu,
+       {{".list.dat", kBrick}}},
+      {"save an empty list over an existing file",
+       {{"list.dat", kBrick}},
+       "5\nlist.dat\n0\n",
+       kStart + kSaved + kMenu,
+       {{"list.dat", ""}}},
+      {"load, then list",
+       {{"list.dat", kBrick + Record({"7", "Лес", "Рубка", "АО", "Пётр"})}},
+       "6\nlist.dat\n4\n0\n",
+       kStart + kLoaded + kMenu + kListHeading + kBrickListed + " 2. 7 Пётр Лес  Рубка АО\n" +
+           kPause + kMenu,
+       {{"list.dat", kBrick + Record({"7", "Лес", "Рубка", "АО", "Пётр"})}}},
+      {"load a missing file keeps the list",
+       {},
+       kAddBrick + "6\nnosuch.dat\n4\n0\n",
+       kStart + kAdd + kMenu + kLoadScreen + kOpenError + kMenu + kListHeading + kBrickListed +
+           kPause + kMenu,
+       {}},
+      {"save into a missing folder",
+       {},
+       "5\nnosuch/list.dat\n0\n",
+       kStart + kSaveScreen + kOpenError + kMenu,
+       {}},
+      {"load a folder",
+       {},
+       "6\n.\n4\n0\n",
+       kStart + kLoadScreen + kOpenError + kMenu + kEmptyList + kMenu,
+       {}},
+      {"Cyrillic name, saved and loaded back",
+       {},
+       kAddBrick + "5\nсписок.dat\n3\n1\n6\nсписок.dat\n4\n0\n",
+       kStart + kAdd + kMenu + kSaved + kMenu + kDeletePrompt + kMenu + kLoaded + kMenu +
+           kListHeading + kBrickListed + kPause + kMenu,
+       {{OnDisk("список.dat"), kBrick}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    for (const auto& [name, bytes] : c.before)
+      WriteFileBytes(folder.path / name, bytes);
+    Outcome outcome = RunProgram(c.input, folder.path);
+    EXPECT_EQ(outcome.output, AsWritten(c.output));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(FilesIn(folder.path), c.after);
+  }
+}
+
+// A script whose output goes to a reader that stops early (head -c100) still runs to its end:
+// the output is lost, not the session and its save.
+TEST(PipedSession, ReaderThatGoesAwayTakesOnlyTheOutput) {
+  if (!windows) GTEST_SKIP() << "SIGPIPE still ends the POSIX program";
+  std::string listings;
+  for (int i = 0; i < 2000; ++i)
+    listings += "4\n";
+  TempDir folder;
+  Outcome outcome = RunProgram(kAddBrick + listings + "5\nlist.dat\n0\n", folder.path, 100);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(FilesIn(folder.path), (Folder{{"list.dat", kBrick}}));
+}
+
+// What a power cut in the middle of a save leaves: the earlier list file as it was, and the
+// temporary file, which tells what it was (hidden, named after the target) and holds the new
+// records. strace holds the save at its flush to the disk, where it is then killed outright.
+TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndAHiddenTemporaryOne) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+  TempDir folder;
+  WriteFileBytes(folder.path / "list.dat", "the earlier list");
+  std::vector<char*> command = {const_cast<char*>("strace"),
+                                const_cast<char*>("-f"),
+                                const_cast<char*>("-qq"),
+                                const_cast<char*>("-o/dev/null"),
+                                const_cast<char*>("-etrace=fsync"),
+                                const_cast<char*>("-einject=fsync:delay_enter=600000000")};
+  command.insert(command.end(), program.begin(), program.end());
+  int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t child = Start(command, kAddBrick + "5\nlist.dat\n0\n", folder.path, nowhere);
+  close(nowhere);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // All but the list file.
+  auto othersIn = [&] {
+    Folder files = FilesIn(folder.path);
+    files.erase("list.dat");
+    return files;
+  };
+  // Held at the flush: the temporary file is there, with every record in it.
+  auto held = [&] {
+    Folder others = othersIn();
+    return others.size() == 1 && others.begin()->second.size() == kBrick.size();
+  };
+  while (!held() && std::chrono::steady_clock::now() < deadline)
+    usleep(10000);
+  kill(-child, SIGKILL);
+  waitpid(child, nullptr, 0);
+
+  EXPECT_EQ(ReadFileBytes(folder.path / "list.dat"), "the earlier list");
+  Folder others = othersIn();
+  ASSERT_EQ(others.size(), 1u);
+  const auto& [temporary, bytes] = *others.begin();
+  EXPECT_TRUE(std::regex_match(temporary, std::regex(R"(\.list\.dat\.[0-9]+-0)"))) << temporary;
+  EXPECT_EQ(bytes, kBrick);
+  if (windows) {
+    // Wine keeps a file's DOS attributes in this extended attribute, as Samba does; a name
+    // beginning with a dot would show as hidden under wine anyway.
+    char attributes[32] = {};
+    getxattr((folder.path / temporary).c_str(), "user.DOSATTRIB", attributes,
+             sizeof attributes - 1);
+    EXPECT_TRUE(std::strtoul(attributes, nullptr, 16) & 0x2) << attributes;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,7 +323,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: e2e_tests [--windows] PROGRAM [ARGS...]\n");
     return 2;
   }
-  program.assign(argv + first, argv + argc);
-  program.push_back(nullptr);
+  // The sessions run in folders of their own: files named here are taken from here.
+  static std::vector<std::string> arguments(argv + first, argv + argc);
+  for (std::string& argument : arguments) {
+    if (fs::exists(argument)) argument = fs::absolute(argument).string();
+    program.push_back(argument.data());
+  }
   return RUN_ALL_TESTS();
 }

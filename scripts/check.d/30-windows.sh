@@ -1,8 +1,10 @@
 # The Windows build: workreg.exe cross-compiled with MinGW-w64, checked to need no DLL beyond
-# Windows' own, and the piped sessions and the command line's cases run against it under wine.
+# Windows' own, and run under wine: the piped sessions and the command line's cases, and the
+# console test on a pseudo-terminal, whose screen is read back through libvterm. strace holds a
+# save at its flush for the piped session that cuts it off there, native and under wine.
 
 check_packages() {
-  echo g++-mingw-w64-x86-64 wine wine64
+  echo g++-mingw-w64-x86-64 wine wine64 libvterm-dev pkg-config strace
 }
 
 check_run() {
@@ -20,6 +22,6 @@ check_run() {
   # The test driver is native; it gets a build folder of its own, so that the default one keeps
   # no reference to the Windows program. The first test there makes the wine prefix.
   cmake --preset default -B build/wine -DWORKREG_WINDOWS_EXE="$PWD/$exe"
-  cmake --build build/wine --target e2e_tests command_line_tests -j "$(nproc)"
+  cmake --build build/wine --target e2e_tests command_line_tests wine_console_tests -j "$(nproc)"
   ctest --test-dir build/wine -R wine --output-on-failure
 }
