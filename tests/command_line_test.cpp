@@ -27,6 +27,7 @@
 
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/program_under_test.hpp"
 
 namespace {
 
@@ -760,17 +761,8 @@ TEST(CommandLine, TextsAreInTheLocalesCharset) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  int first = 1;
-  if (first < argc && std::string(argv[first]) == "--windows") {
-    windows = true;
-    ++first;
-  }
-  if (first >= argc) {
-    std::fprintf(stderr, "usage: command_line_tests [--windows] PROGRAM [ARGS...]\n");
-    return 2;
-  }
-  // The program runs in a folder of each case's own.
-  for (int i = first; i < argc; ++i)
-    program.push_back(fs::exists(argv[i]) ? fs::absolute(argv[i]).string() : argv[i]);
+  const ProgramUnderTest underTest = ProgramFromArguments(argc, argv);
+  windows = underTest.windows;
+  program = underTest.command;
   return RUN_ALL_TESTS();
 }

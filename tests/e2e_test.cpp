@@ -22,6 +22,7 @@
 
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/program_under_test.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace {
@@ -314,20 +315,9 @@ TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndAHiddenTemporaryOne) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  int first = 1;
-  if (first < argc && std::string(argv[first]) == "--windows") {
-    windows = true;
-    ++first;
-  }
-  if (first >= argc) {
-    std::fprintf(stderr, "usage: e2e_tests [--windows] PROGRAM [ARGS...]\n");
-    return 2;
-  }
-  // The sessions run in folders of their own: files named here are taken from here.
-  static std::vector<std::string> arguments(argv + first, argv + argc);
-  for (std::string& argument : arguments) {
-    if (fs::exists(argument)) argument = fs::absolute(argument).string();
-    program.push_back(argument.data());
-  }
+  static ProgramUnderTest underTest = ProgramFromArguments(argc, argv);
+  windows = underTest.windows;
+  for (std::string& word : underTest.command)
+    program.push_back(word.data());
   return RUN_ALL_TESTS();
 }
