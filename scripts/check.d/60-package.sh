@@ -78,7 +78,8 @@ package_check_headings() {
   local -A russian_name=(
     [NAME]="ИМЯ" [SYNOPSIS]="ОБЗОР" [DESCRIPTION]="ОПИСАНИЕ" [MENU]="МЕНЮ"
     ["READING ANSWERS"]="ЧТЕНИЕ ОТВЕТОВ" ["TERMINAL AND CHARSET"]="ТЕРМИНАЛ И КОДИРОВКА"
-    ["LIST FILES"]="ФАЙЛЫ СПИСКОВ" [DIAGNOSTICS]="ДИАГНОСТИКА" ["EXIT STATUS"]="СОСТОЯНИЕ ВЫХОДА"
+    ["LIST FILES"]="ФАЙЛЫ СПИСКОВ" [COMMANDS]="КОМАНДЫ" [DIAGNOSTICS]="ДИАГНОСТИКА"
+    ["EXIT STATUS"]="СОСТОЯНИЕ ВЫХОДА"
     [ENVIRONMENT]="ОКРУЖЕНИЕ" [FILES]="ФАЙЛЫ" [EXAMPLES]="ПРИМЕРЫ" [NOTES]="ЗАМЕЧАНИЯ"
     [BUGS]="ОШИБКИ" [AUTHORS]="АВТОРЫ" ["SEE ALSO"]="СМОТРИТЕ ТАКЖЕ")
   local english=() expected=() actual=() problems=() heading
