@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/cp866_text.hpp"
+#include "tests/support/file_bytes.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace {
@@ -42,7 +43,9 @@ std::string WithLf(const std::string& text) {
   return WithoutCr(text);
 }
 
-Outcome RunProgram(const std::string& utf8Input) {
+// Runs the program on the input; the test reads at most outputKept bytes of its output and then
+// goes away, closing its end of the pipe.
+Outcome RunProgram(const std::string& utf8Input, std::size_t outputKept = std::string::npos) {
   std::FILE* input = std::tmpfile();
   std::string bytes = Utf8ToCp866(utf8Input);
   if (windows) bytes = WithCrlf(bytes);
@@ -67,7 +70,8 @@ Outcome RunProgram(const std::string& utf8Input) {
   std::fclose(input);
   std::string output;
   char buffer[65536];
-  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+  for (ssize_t got;
+       output.size() < outputKept && (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
     output.append(buffer, static_cast<std::size_t>(got));
   close(pipeFds[0]);
   int status = 0;
@@ -99,6 +103,11 @@ TEST(PipedSession, Transcripts) {
            "\nТакой записи нет в базе." + kPause + kMenu + kDeletePrompt + kMenu + kListHeading +
            " 1. 2 о м  в з\n" + kPause + kMenu},
       {"end of input in the middle of an add", "1\n500 Кирпич", kStart + kAdd + kMenu},
+      {"a record number that names no record drops the rest of its line",
+       "1\nа б в г д\n1\nе ж з и к\n3\n7 3 1\n4\n0\n",
+       kStart + kAdd + kMenu + kAdd + kMenu + kDeletePrompt +
+           "\nЗаписи с таким номером не существует." + kPause + kMenu + kListHeading +
+           " 1. а д б  в г\n 2. е к ж  з и\n" + kPause + kMenu},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,6 +115,20 @@ TEST(PipedSession, Transcripts) {
     EXPECT_EQ(outcome.output, AsWritten(c.output));
     EXPECT_EQ(outcome.status, 0);
   }
+}
+
+// As "| head -c100" would: the program must neither die of it nor stop short of the save that
+// the script ends with.
+TEST(PipedSession, ReaderThatGoesAwayEndsTheOutputNotTheSession) {
+  const std::string file = "reader-gone-" + std::to_string(getpid()) + ".dat";
+  std::string input = "1\n500 Кирпич Кладка ООО Иванов\n";
+  for (int i = 0; i < 2000; ++i)
+    input += "4\n";
+  input += "5\n" + file + "\n0\n";
+  Outcome outcome = RunProgram(input, 100);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(ReadFileBytes(file).size(), 220u);
+  std::remove(file.c_str());
 }
 
 }  // namespace
