@@ -19,7 +19,8 @@
 //                                 has done what it can
 //   sigaction, sigprocmask        every ending signal during a save removes the temporary file
 //                                 (unlinkat, async-signal-safe) and re-raises with the default
-//                                 action; SIGXFSZ and SIGPIPE are ignored first, so that an
+//                                 action, from the first save on; a signal ignored then stays
+//                                 ignored; SIGXFSZ and SIGPIPE are ignored first, so that an
 //                                 over-size file or a FIFO whose reader left is a write error,
 //                                 not the end of the program and of the register with it
 #include <fcntl.h>
@@ -52,10 +53,18 @@ int temporaryFolder = -1;
 char temporaryName[NAME_MAX + 1];
 volatile std::sig_atomic_t temporaryExists = 0;
 
-// Async-signal-safe calls only.
+// Async-signal-safe calls only. Outside a save there is nothing to remove, and the signal takes
+// its course at once, as it would without the handler.
 void OnEndingSignal(int number) {
   if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
   RaiseWithDefaultAction(number);
+}
+
+// The handler is put in place by the first save and stays for the run: putting it in place and
+// back for each of the fifty-odd ending signals would cost every save more than its writes. The
+// signals of a failed write are ignored by then, and keep their own action outside a save.
+void HandleEndingSignals() {
+  static const SignalActions handled(EndingSignals(), OnEndingSignal);
 }
 
 // The new content's file beside the target: there until it is renamed over the target, removed
@@ -65,6 +74,7 @@ void OnEndingSignal(int number) {
 class TemporaryFile {
  public:
   TemporaryFile(int folder, const char* target, mode_t mode) {
+    HandleEndingSignals();
     SignalsHeld held(EndingSignals());
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
       // The target's name, cut where needed so that the whole stays within NAME_MAX.
@@ -100,7 +110,6 @@ class TemporaryFile {
   }
 
  private:
-  SignalActions handled_{EndingSignals(), OnEndingSignal};
   int fd_ = -1;
 };
 
@@ -199,7 +208,8 @@ bool CopyName(const char* name, char (&path)[PATH_MAX]) {
 FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size) {
   char path[PATH_MAX];
   if (!CopyName(name, path) || !FollowLinks(path, sizeof path)) return FileResult::OpenFailed;
-  // Ignored before the ending signals are handled, which leaves them ignored.
+  // Ignored before the first save puts the ending signals' handler in place, which so leaves
+  // them alone.
   SignalActions ignored(kWriteSignals, SIG_IGN);
   const char* target;
   int folder = OpenFolder(path, target);

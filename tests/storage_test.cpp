@@ -594,7 +594,7 @@ TEST_F(ListFile, EndingSignalInTheMiddleOfASaveLeavesNoTemporaryFile) {
     int status = InChild([&] {
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
-      std::signal(c.signal, c.ignoredAtStart ? SIG_IGN : SIG_DFL);
+      if (c.ignoredAtStart) std::signal(c.signal, SIG_IGN);
       signalAtFsync = c.signal;
       EXPECT_EQ(Save("list.dat"), kSaved);
     });

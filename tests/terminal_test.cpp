@@ -372,13 +372,21 @@ TEST(Terminal, EndingSignalWhileWaitingRestoresTheModes) {
   }
 }
 
-TEST(Terminal, IgnoredHangupStaysIgnoredWhileWaiting) {
+// While waiting, and from a save on, when the program has handlers for the ending signals.
+TEST(Terminal, IgnoredHangupStaysIgnored) {
   TerminalSession session({.locale = "C.UTF-8", .localePath = "", .ignoreHangup = true});
   StartAndPause(session);
   session.Signal(SIGHUP);
   session.Type("x");
   EXPECT_EQ(session.Until(kMenu), kMenu);
   EXPECT_TRUE(session.ModesAsFound());
+  session.Type("5\nlist.dat\n");
+  session.Until("\n Вывод в файл завершен." + transcript::kPause);
+  session.Type("x");
+  session.Until(kMenu);
+  session.Signal(SIGHUP);
+  session.Type("0\n");
+  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kExited, 0}));
 }
 
 // Back from the stop, the shell has written its job lines over the screen: the press-any-key
