@@ -372,9 +372,10 @@ TEST_F(ListFile, DevicesAreWrittenInPlace) {
   EXPECT_EQ(Entries(), std::set<std::string>{});
 }
 
-// Until the program has a partner at the FIFO's other end, the test holds it: its read end,
-// opened without waiting for a writer, or its write end, opened while a read end was held for a
-// moment. The pipe is made a page small, so that a full list does not fit in it at once.
+// A FIFO in the test's folder, with the test as the program's partner at its other end: a read
+// end opened at once, without waiting for a writer, or a write end opened while a read end is
+// held for a moment. The pipe is made a page small, so that a full list must wait for its
+// reader.
 class Fifo : public ListFile {
  protected:
   void SetUp() override {
@@ -571,34 +572,48 @@ TEST_F(ListFile, ReadErrorLeavesTheTableUntouched) {
 }
 
 TEST_F(ListFile, EndingSignalInTheMiddleOfASaveLeavesNoTemporaryFile) {
+  // A signal ignored at start (as under nohup), and one of a failed write, which the save itself
+  // ignores, must leave the program be and the save go on; any other ends the program.
+  enum Course { kEnds, kIgnoredAtStart, kIgnoredByTheSave };
   const struct {
     int signal;
-    // As under nohup, or a signal of a failed write, which the save itself ignores: the signal
-    // must leave the program be, and the save go on.
-    bool ignored;
-    bool ignoredAtStart;
+    Course course;
   } cases[] = {
-      {SIGINT, false, false},  {SIGTERM, false, false},   {SIGHUP, false, false},
-      {SIGQUIT, false, false}, {SIGUSR1, false, false},   {SIGUSR2, false, false},
-      {SIGALRM, false, false}, {SIGVTALRM, false, false}, {SIGPROF, false, false},
-      {SIGIO, false, false},   {SIGPWR, false, false},    {SIGXCPU, false, false},
-      {SIGSYS, false, false},  {SIGTRAP, false, false},   {SIGABRT, false, false},
-      {SIGSEGV, false, false}, {SIGRTMIN, false, false},  {SIGRTMAX, false, false},
-      {SIGHUP, true, true},    {SIGUSR1, true, true},     {SIGPIPE, true, false},
-      {SIGXFSZ, true, false},
+      {SIGINT, kEnds},
+      {SIGTERM, kEnds},
+      {SIGHUP, kEnds},
+      {SIGQUIT, kEnds},
+      {SIGUSR1, kEnds},
+      {SIGUSR2, kEnds},
+      {SIGALRM, kEnds},
+      {SIGVTALRM, kEnds},
+      {SIGPROF, kEnds},
+      {SIGIO, kEnds},
+      {SIGPWR, kEnds},
+      {SIGXCPU, kEnds},
+      {SIGSYS, kEnds},
+      {SIGTRAP, kEnds},
+      {SIGABRT, kEnds},
+      {SIGSEGV, kEnds},
+      {SIGRTMIN, kEnds},
+      {SIGRTMAX, kEnds},
+      {SIGHUP, kIgnoredAtStart},
+      {SIGUSR1, kIgnoredAtStart},
+      {SIGPIPE, kIgnoredByTheSave},
+      {SIGXFSZ, kIgnoredByTheSave},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(strsignal(c.signal) + std::string(c.ignoredAtStart ? ", ignored" : ""));
+    SCOPED_TRACE(strsignal(c.signal) + std::string(c.course == kIgnoredAtStart ? ", ignored" : ""));
     WriteFileBytes("list.dat", "the earlier list");
     FillTable(5);
     int status = InChild([&] {
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
-      if (c.ignoredAtStart) std::signal(c.signal, SIG_IGN);
+      if (c.course == kIgnoredAtStart) std::signal(c.signal, SIG_IGN);
       signalAtFsync = c.signal;
       EXPECT_EQ(Save("list.dat"), kSaved);
     });
-    if (c.ignored) {
+    if (c.course != kEnds) {
       EXPECT_TRUE(ExitedCleanly(status));
       EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
     } else {
