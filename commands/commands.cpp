@@ -257,8 +257,8 @@ int Refuse(const std::string& csvName, const std::string& fileName,
 // counted; total is the file's whole size.
 int LoadList(const std::string& file, std::uint64_t& total) {
   std::size_t size = 0;
-  FileResult result = kSystemFiles.readFileToEnd(file.c_str(), reinterpret_cast<char*>(&T[1]),
-                                                 kCapacity * sizeof(TJes), size, total);
+  FileResult result = kSystemFiles.readFile(file.c_str(), reinterpret_cast<char*>(&T[1]),
+                                            kCapacity * sizeof(TJes), size, &total);
   if (result != FileResult::Done) return FileError(Shown(file), result);
   n = static_cast<int>(size / sizeof(TJes));
   return kDone;
@@ -373,7 +373,7 @@ int Import(const Request& request) {
     read = ReadStandardInput(csvBytes, sizeof csvBytes, size) ? FileResult::Done
                                                               : FileResult::ReadFailed;
   else
-    read = kSystemFiles.readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size);
+    read = kSystemFiles.readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
   if (read != FileResult::Done) return FileError(shownCsv, read);
   std::vector<CsvProblem> problems;
   if (size > kMostCsvBytes)

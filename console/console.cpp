@@ -188,7 +188,6 @@ bool ReadChar(char& value) {
 }
 
 void RecoverInput() {
-  if (!state.inputFailed) return;
   for (int c; (c = Peek()) != EOF;) {
     ++state.inPos;
     if (c == '\n') {
@@ -204,7 +203,8 @@ void ClrScr() {
 }
 
 void Pause() {
-  Write(u8"\n\n\nДля продолжения нажмите любую клавишу..."_cp866);
+  Write("\n\n\n");
+  Write(kPressAnyKey);
   device->waitForKey();
 }
 

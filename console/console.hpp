@@ -64,8 +64,9 @@ bool LastWordWasExact();
 // An optional sign and decimal digits that fit an int.
 bool ReadNumber(int& value);
 bool ReadChar(char& value);
-// After a non-number: clears the failed state and drops the rest of that input line, so the
-// operator can go on. The end of input stays final.
+// After an answer refused (a non-number, or a number that names nothing): clears the failed
+// state and drops the rest of that input line, so that the words typed after the answer act on
+// nothing and the operator can go on. The end of input stays final.
 void RecoverInput();
 
 // ---------------------------------------------------------------------------------------------
@@ -75,6 +76,8 @@ void RecoverInput();
 void ClrScr();
 // The press-any-key line, then one key from the keyboard itself; standard input is untouched.
 void Pause();
+// That line, which Pause writes after three line ends; a wait may show it again.
+inline constexpr std::string_view kPressAnyKey = u8"Для продолжения нажмите любую клавишу..."_cp866;
 
 // ---------------------------------------------------------------------------------------------
 // File names

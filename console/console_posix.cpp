@@ -4,10 +4,14 @@
 //
 // Relies on:
 //   isatty, read, write               which streams are terminals; plain bytes otherwise
+//   SIGPIPE ignored, from the first   a reader of the output that goes away (a pipe into head)
+//   write on, for the whole run       ends the output, not the session: once a write fails, no
+//                                     more are tried; the program starts no other to inherit it
 //   setlocale, nl_langinfo(CODESET),  the terminal's charset, read once; the program itself
 //   iconv                             stays in the C locale
 //   ESC [ H, ESC [ 2 J, ESC [ 3 J     cursor home, clear the screen, clear the scroll-back
-//   /dev/tty                          the key wait reads the controlling terminal, never stdin
+//   /dev/tty                          the key wait reads the controlling terminal, never stdin,
+//                                     and only while standard output is a terminal too
 //   termios ICANON/ECHO off, VMIN 1,  set with TCSANOW: TCSAFLUSH would throw away typed-ahead
 //   VTIME 0                           answers still waiting in the terminal; ISIG stays on, so
 //                                     Ctrl+C, Ctrl+\ and Ctrl+Z keep their meaning
@@ -15,10 +19,14 @@
 //                                     an escape sequence (ESC [ ... final byte, ESC O x, the
 //                                     Linux console's ESC [ [ x) or of a multi-byte character
 //                                     follows within 100 ms; Escape alone is told by silence
-//   SIGINT, SIGQUIT, SIGTERM, SIGHUP  while waiting: restore the modes, then re-raise
+//   every ending signal               while waiting: restore the modes, then re-raise
 //   SIGTSTP                           while waiting: restore the modes, stop, take the wait up
 //                                     again on SIGCONT; a signal ignored at start stays ignored
-//   The handlers call only tcsetattr, sigaction, sigprocmask and raise (async-signal-safe).
+//   \r ESC [ K                        back from a stop, the press-any-key line is shown again
+//                                     over whatever the shell wrote: the handler interrupts the
+//                                     key's read (EINTR), and the wait writes the line
+//   The handlers call only tcsetattr, sigaction, sigprocmask and raise (async-signal-safe), and
+//   the wait holds them back while it restores the modes.
 //
 // The command line's texts are UTF-8 inside and go out in the locale's charset, the terminal's,
 // through iconv (its //TRANSLIT writes "?" for what the charset lacks); argv is the system's.
@@ -42,6 +50,7 @@
 namespace {
 
 constexpr char kClearTerminal[] = "\x1b[H\x1b[2J\x1b[3J";
+constexpr std::string_view kLineAnew = "\r\x1b[K";
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 // The terminal's charset, and every CP866 byte as the terminal shows it.
@@ -144,15 +153,32 @@ struct ConsoleState {
   char pending[8];
   std::size_t pendingSize = 0;
   bool inputEnded = false;
+  // Nobody reads the output any more.
+  bool outputGone = false;
   // No controlling terminal (cron, setsid): nobody to wait for, now or later, since the
   // program opens every terminal with O_NOCTTY and so never gains one.
   bool noControllingTerminal = false;
   int keyTerminal = -1;
   termios savedModes;
   volatile std::sig_atomic_t keyModeOn = 0;
+  // The wait was stopped and resumed, and its line is to be shown again.
+  volatile std::sig_atomic_t resumed = 0;
 };
 
 ConsoleState state;
+
+// SIGPIPE stays ignored from the first write on: see the top of the file.
+struct PipeSignalIgnored {
+  PipeSignalIgnored() { std::signal(SIGPIPE, SIG_IGN); }
+};
+
+// A write that fails for any reason but a full non-blocking stream means that standard output
+// takes no more: the rest of the run writes nothing, rather than try again and again.
+void WriteStandardOutput(const char* bytes, std::size_t size) {
+  static const PipeSignalIgnored ignored;
+  if (state.outputGone) return;
+  if (!WriteAll(STDOUT_FILENO, bytes, size) && errno != EAGAIN) state.outputGone = true;
+}
 
 ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) {
   ssize_t got;
@@ -214,7 +240,8 @@ void OnEndingSignal(int number) {
   RaiseWithDefaultAction(number);
 }
 
-// Stop with the terminal as we found it; take up the wait again when resumed.
+// Stop with the terminal as we found it; take up the wait again when resumed, which interrupts
+// the wait's read so that it shows its line again.
 void OnStopSignal(int) {
   int savedErrno = errno;
   bool waiting = state.keyModeOn;
@@ -226,24 +253,31 @@ void OnStopSignal(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // stops here until SIGCONT
   SetSignalAction(SIGTSTP, OnStopSignal);
-  if (waiting) EnterKeyMode();
+  if (waiting) {
+    EnterKeyMode();
+    state.resumed = 1;
+  }
   errno = savedErrno;
 }
 
-constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 constexpr int kStopSignals[] = {SIGTSTP};
 
 // Holds the terminal in key mode, with its signal handlers, for one wait.
 class KeyMode {
  public:
   KeyMode() { EnterKeyMode(); }
-  ~KeyMode() { RestoreModes(); }
+  // Held back, a stop cannot come between the modes restored and the wait marked over, where
+  // the handler would put key mode back on resume for the rest of the session.
+  ~KeyMode() {
+    SignalsHeld held(EndingSignals(), kStopSignals);
+    RestoreModes();
+  }
   KeyMode(const KeyMode&) = delete;
   KeyMode& operator=(const KeyMode&) = delete;
 
  private:
-  SignalActions<std::size(kEndingSignals)> ending_{kEndingSignals, OnEndingSignal};
-  SignalActions<std::size(kStopSignals)> stop_{kStopSignals, OnStopSignal};
+  SignalActions ending_{EndingSignals(), OnEndingSignal};
+  SignalActions stop_{kStopSignals, OnStopSignal};
 };
 
 constexpr unsigned char kEscape = 0x1B;
@@ -289,11 +323,26 @@ void TakeCharacter(unsigned char lead) {
     bytes[size++] = static_cast<char>(byte);
 }
 
+// The first byte of a key. Back from a stop, the shell has written over the screen, so the
+// press-any-key line is shown again, at the start of a line cleared for it.
+bool FirstKeyByte(unsigned char& byte) {
+  for (;;) {
+    if (state.resumed) {
+      state.resumed = 0;
+      Write(kLineAnew);
+      Write(kPressAnyKey);
+      FlushOutput();
+    }
+    ssize_t got = read(state.keyTerminal, &byte, 1);
+    if (got >= 0 || errno != EINTR) return got == 1;
+  }
+}
+
 // One key, taken whole and nothing after it: keys typed after it stay for the next read.
 // Escape alone, an escape sequence, Alt with a key (Escape and that key), or one character.
 void ReadKey() {
   unsigned char byte;
-  if (ReadRetrying(state.keyTerminal, reinterpret_cast<char*>(&byte), 1) != 1) return;
+  if (!FirstKeyByte(byte)) return;
   while (byte == kEscape) {
     if (!NextKeyByte(byte)) return;
     if (byte == '[' || byte == 'O') return TakeSequence(byte);
@@ -310,41 +359,39 @@ std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size)
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-// A reader that has gone takes the output with it, not the session: failures pass unnoticed.
 void WriteOutput(const char* bytes, std::size_t size) {
-  if (!OutputIsTerminal()) {
-    WriteAll(STDOUT_FILENO, bytes, size);
-    return;
-  }
+  if (!OutputIsTerminal()) return WriteStandardOutput(bytes, size);
   const TerminalCharset& charset = Charset();
   char converted[4096];
   std::size_t convertedSize = 0;
   for (std::size_t i = 0; i < size; ++i) {
     auto byte = static_cast<unsigned char>(bytes[i]);
     if (convertedSize + sizeof charset.encoded[0] > sizeof converted) {
-      WriteAll(STDOUT_FILENO, converted, convertedSize);
+      WriteStandardOutput(converted, convertedSize);
       convertedSize = 0;
     }
     std::memcpy(converted + convertedSize, charset.encoded[byte], charset.encodedSize[byte]);
     convertedSize += charset.encodedSize[byte];
   }
-  WriteAll(STDOUT_FILENO, converted, convertedSize);
+  WriteStandardOutput(converted, convertedSize);
 }
 
 void ClearScreen() {
   if (!OutputIsTerminal()) return Write("\f");
   FlushOutput();
-  WriteAll(STDOUT_FILENO, kClearTerminal, sizeof kClearTerminal - 1);
+  WriteStandardOutput(kClearTerminal, sizeof kClearTerminal - 1);
 }
 
+// Nobody would see the line where standard output is not a terminal, so nobody is waited for.
 void WaitForKey() {
-  if (state.noControllingTerminal) return;
+  if (!OutputIsTerminal() || state.noControllingTerminal) return;
   state.keyTerminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (state.keyTerminal < 0) {
     state.noControllingTerminal = errno == ENXIO;
     return;
   }
   if (tcgetattr(state.keyTerminal, &state.savedModes) == 0) {
+    state.resumed = 0;
     KeyMode mode;
     // Only now the line shows: a key pressed the moment it appears is neither echoed nor
     // held back until Enter.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
@@ -13,6 +14,25 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
     size -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+std::span<const int> EndingSignals() {
+  struct List {
+    std::array<int, NSIG> numbers;
+    std::size_t size = 0;
+  };
+  // The real-time signals are numbered only at run time.
+  static const List list = [] {
+    List made{};
+    for (int number : {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+                       SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                       SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS})
+      made.numbers[made.size++] = number;
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+      made.numbers[made.size++] = number;
+    return made;
+  }();
+  return {list.numbers.data(), list.size};
 }
 
 void SetSignalAction(int number, void (*handler)(int)) {
@@ -27,14 +47,33 @@ void RaiseWithDefaultAction(int number) {
   raise(number);  // held until the handler returns, then it takes its course
 }
 
-SignalsHeld::SignalsHeld(const int* signals, std::size_t count) {
+SignalsHeld::SignalsHeld(std::span<const int> signals, std::span<const int> more) {
   sigset_t held;
   sigemptyset(&held);
-  for (std::size_t i = 0; i < count; ++i)
-    sigaddset(&held, signals[i]);
+  for (std::span<const int> set : {signals, more})
+    for (int signal : set)
+      sigaddset(&held, signal);
   sigprocmask(SIG_BLOCK, &held, &previous_);
 }
 
 SignalsHeld::~SignalsHeld() {
   sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+SignalActions::SignalActions(std::span<const int> signals, void (*handler)(int))
+    : signals_(signals) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int signal : signals)
+    sigaddset(&action.sa_mask, signal);
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    sigaction(signals[i], nullptr, &previous_[i]);
+    if (previous_[i].sa_handler != SIG_IGN) sigaction(signals[i], &action, nullptr);
+  }
+}
+
+SignalActions::~SignalActions() {
+  for (std::size_t i = 0; i < signals_.size(); ++i)
+    sigaction(signals_[i], &previous_[i], nullptr);
 }

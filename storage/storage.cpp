@@ -66,7 +66,7 @@ void LoadListFromFile() {
   SystemName name;
   FileResult result = FileResult::OpenFailed;
   std::size_t size = 0;
-  if (AskFileName(name)) result = store->readFile(name, scratch, sizeof scratch, size);
+  if (AskFileName(name)) result = store->readFile(name, scratch, sizeof scratch, size, nullptr);
   if (result == FileResult::Done) {
     // A short last record still lands in the slot after the list, outside it.
     std::memcpy(&T[1], scratch, size);

@@ -19,12 +19,11 @@ enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed };
 struct FileStore {
   // Replaces the file's content with bytes, so that a failure leaves the earlier file untouched.
   FileResult (*replaceFile)(const char* name, const char* bytes, std::size_t size);
-  // Reads the file's first bytes, up to capacity, into bytes; size is how many arrived.
-  FileResult (*readFile)(const char* name, char* bytes, std::size_t capacity, std::size_t& size);
-  // As readFile, then on to the file's end: total is how many bytes the file holds in all, for
-  // the commands that tell what a load leaves unread.
-  FileResult (*readFileToEnd)(const char* name, char* bytes, std::size_t capacity,
-                              std::size_t& size, std::uint64_t& total);
+  // Reads the file's first bytes, up to capacity, into bytes; size is how many arrived. Given
+  // total, also reads on to the file's end to count what a load leaves unread: total is how
+  // many bytes the file holds in all.
+  FileResult (*readFile)(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+                         std::uint64_t* total);
 };
 
 extern const FileStore kSystemFiles;

@@ -7,20 +7,27 @@
 //                                 is the one replaced and the link itself stays
 //   openat O_WRONLY, no O_CREAT   the target tried as "wb" would: a folder or a file we may not
 //                                 write is an open error before anything is created
+//   O_NONBLOCK on every open      a FIFO with nobody at its other end is an open error (ENXIO
+//                                 for a writer; for a reader, a first read that finds no writer)
+//                                 instead of a wait for ever; cleared again before the bytes move
 //   openat O_CREAT | O_EXCL       the temporary file, in the target's folder (a rename works only
 //                                 within one file system)
 //   fchmod                        an existing target's permission bits carried over
 //   write, fsync, close           each checked; then renameat over the target and fsync on the
-//                                 folder, so that the new name itself survives a power cut
-//   sigaction, sigprocmask        SIGINT, SIGTERM, SIGHUP during a save remove the temporary
-//                                 file (unlinkat, async-signal-safe) and re-raise with the
-//                                 default action; SIGXFSZ and SIGPIPE are ignored, so that an
+//                                 folder, so that the new name itself survives a power cut; a
+//                                 file system that cannot sync a folder at all (EINVAL, ENOTSUP)
+//                                 has done what it can
+//   sigaction, sigprocmask        every ending signal during a save removes the temporary file
+//                                 (unlinkat, async-signal-safe) and re-raises with the default
+//                                 action, from the first save on; a signal ignored then stays
+//                                 ignored; SIGXFSZ and SIGPIPE are ignored first, so that an
 //                                 over-size file or a FIFO whose reader left is a write error,
 //                                 not the end of the program and of the register with it
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -33,20 +40,31 @@
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kWriteSignals[] = {SIGXFSZ, SIGPIPE};
+// What a folder's fsync fails with where the file system cannot sync folders at all.
+constexpr int kNoFolderSync[] = {EINVAL, ENOTSUP, EOPNOTSUPP};
 constexpr int kMaxLinks = 40;  // as the kernel allows, beyond that the links go round in a loop
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// A list file's opens never wait: one of a FIFO with nobody at its other end would wait for ever.
+constexpr int kOpenFlags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
 
 // The temporary file as the signal handler sees it.
 int temporaryFolder = -1;
 char temporaryName[NAME_MAX + 1];
 volatile std::sig_atomic_t temporaryExists = 0;
 
-// Async-signal-safe calls only.
+// Async-signal-safe calls only. Outside a save there is nothing to remove, and the signal takes
+// its course at once, as it would without the handler.
 void OnEndingSignal(int number) {
   if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
   RaiseWithDefaultAction(number);
+}
+
+// The handler is put in place by the first save and stays for the run: putting it in place and
+// back for each of the fifty-odd ending signals would cost every save more than its writes. The
+// signals of a failed write are ignored by then, and keep their own action outside a save.
+void HandleEndingSignals() {
+  static const SignalActions handled(EndingSignals(), OnEndingSignal);
 }
 
 // The new content's file beside the target: there until it is renamed over the target, removed
@@ -56,7 +74,8 @@ void OnEndingSignal(int number) {
 class TemporaryFile {
  public:
   TemporaryFile(int folder, const char* target, mode_t mode) {
-    SignalsHeld held(kEndingSignals);
+    HandleEndingSignals();
+    SignalsHeld held(EndingSignals());
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
       // The target's name, cut where needed so that the whole stays within NAME_MAX.
       std::snprintf(temporaryName, sizeof temporaryName, ".%.200s.%ld-%d", target,
@@ -69,7 +88,7 @@ class TemporaryFile {
   }
   ~TemporaryFile() {
     Close();
-    SignalsHeld held(kEndingSignals);
+    SignalsHeld held(EndingSignals());
     if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
     temporaryExists = 0;
   }
@@ -84,19 +103,18 @@ class TemporaryFile {
     return closed;
   }
   bool RenameOver(const char* target) {
-    SignalsHeld held(kEndingSignals);
+    SignalsHeld held(EndingSignals());
     if (renameat(temporaryFolder, temporaryName, temporaryFolder, target) != 0) return false;
     temporaryExists = 0;
     return true;
   }
 
  private:
-  SignalActions<std::size(kEndingSignals)> handled_{kEndingSignals, OnEndingSignal};
   int fd_ = -1;
 };
 
+// Reads on from size bytes already read, up to capacity or the end of the file.
 bool ReadAll(int fd, char* bytes, std::size_t capacity, std::size_t& size) {
-  size = 0;
   while (size < capacity) {
     ssize_t got = read(fd, bytes + size, capacity - size);
     if (got < 0 && errno == EINTR) continue;
@@ -135,9 +153,15 @@ int OpenFolder(char* path, const char*& name) {
   return open(path, kFolderFlags);
 }
 
+// Once open, the bytes move as they always do: a FIFO's partner may take its time.
+bool MayWait(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 // A device or a FIFO has no folder entry to replace; it takes the bytes where it is.
 FileResult WriteInPlace(int fd, const char* bytes, std::size_t size) {
-  bool written = WriteAll(fd, bytes, size);
+  bool written = MayWait(fd) && WriteAll(fd, bytes, size);
   return close(fd) == 0 && written ? FileResult::Done : FileResult::WriteFailed;
 }
 
@@ -149,13 +173,16 @@ FileResult ReplaceFile(int folder, const char* name, const struct stat* existing
   bool written = (!existing || fchmod(temporary.fd(), existing->st_mode & 07777) == 0) &&
                  WriteAll(temporary.fd(), bytes, size) && fsync(temporary.fd()) == 0;
   if (!temporary.Close() || !written || !temporary.RenameOver(name)) return FileResult::WriteFailed;
-  // Some file systems cannot sync a folder (EINVAL); there the rename is as safe as it gets.
-  return fsync(folder) == 0 || errno == EINVAL ? FileResult::Done : FileResult::WriteFailed;
+  // Where the file system cannot sync a folder, the rename is as safe as it gets. Any other
+  // failure is reported, although the new content is in place: it may not survive a power cut.
+  bool synced =
+      fsync(folder) == 0 || std::ranges::find(kNoFolderSync, errno) != std::end(kNoFolderSync);
+  return synced ? FileResult::Done : FileResult::WriteFailed;
 }
 
 FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::size_t size) {
   if (*name == '\0') return FileResult::OpenFailed;  // "name/" names a folder
-  int target = openat(folder, name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  int target = openat(folder, name, O_WRONLY | kOpenFlags);
   if (target < 0) {
     if (errno != ENOENT) return FileResult::OpenFailed;
     return ReplaceFile(folder, name, nullptr, bytes, size);
@@ -181,7 +208,9 @@ bool CopyName(const char* name, char (&path)[PATH_MAX]) {
 FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size) {
   char path[PATH_MAX];
   if (!CopyName(name, path) || !FollowLinks(path, sizeof path)) return FileResult::OpenFailed;
-  SignalActions<std::size(kWriteSignals)> ignored(kWriteSignals, SIG_IGN);
+  // Ignored before the first save puts the ending signals' handler in place, which so leaves
+  // them alone.
+  SignalActions ignored(kWriteSignals, SIG_IGN);
   const char* target;
   int folder = OpenFolder(path, target);
   if (folder < 0) return FileResult::OpenFailed;
@@ -190,37 +219,50 @@ FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size
   return result;
 }
 
-// A file to read, or -1; a folder opens, but is no file to read.
-int OpenToRead(const char* name) {
-  int input = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+// A FIFO opened without a wait has a writer at its other end when its first read finds bytes or
+// would have to wait for them; with none, that read finds the end at once.
+bool WriterPresent(int fd, char* bytes, std::size_t capacity, std::size_t& size) {
+  ssize_t got;
+  do
+    got = read(fd, bytes, capacity);
+  while (got < 0 && errno == EINTR);
+  if (got > 0) size = static_cast<std::size_t>(got);
+  return got != 0;
+}
+
+// A file to read, or -1 when there is none: a folder opens but is no file, and a FIFO without a
+// writer would never give a byte. A FIFO's first bytes may already be in bytes (size of them).
+int OpenToRead(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
+  int input = open(name, O_RDONLY | kOpenFlags);
   if (input < 0) return -1;
   struct stat status = {};
-  if (fstat(input, &status) != 0 || S_ISDIR(status.st_mode)) {
+  size = 0;
+  if (fstat(input, &status) != 0 || S_ISDIR(status.st_mode) ||
+      (S_ISFIFO(status.st_mode) && !WriterPresent(input, bytes, capacity, size))) {
     close(input);
     return -1;
   }
   return input;
 }
 
-FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
-  int input = OpenToRead(name);
-  if (input < 0) return FileResult::OpenFailed;
-  bool read = ReadAll(input, bytes, capacity, size);
-  close(input);
-  return read ? FileResult::Done : FileResult::ReadFailed;
+// Reads on to the end, only to count the bytes: a pipe or a device tells no size.
+bool CountRest(int fd, std::uint64_t& total) {
+  char rest[1 << 16];
+  for (std::size_t got = sizeof rest; got == sizeof rest; total += got) {
+    got = 0;
+    if (!ReadAll(fd, rest, sizeof rest, got)) return false;
+  }
+  return true;
 }
 
-// Read, not measured: a pipe or a device tells no size.
-FileResult ReadListFileToEnd(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
-                             std::uint64_t& total) {
-  int input = OpenToRead(name);
+FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+                        std::uint64_t* total) {
+  int input = OpenToRead(name, bytes, capacity, size);
   if (input < 0) return FileResult::OpenFailed;
-  bool read = ReadAll(input, bytes, capacity, size);
-  total = size;
-  char rest[1 << 16];
-  for (std::size_t got = size == capacity ? sizeof rest : 0; read && got == sizeof rest;) {
-    read = ReadAll(input, rest, sizeof rest, got);
-    total += got;
+  bool read = MayWait(input) && ReadAll(input, bytes, capacity, size);
+  if (read && total) {
+    *total = size;
+    read = size < capacity || CountRest(input, *total);
   }
   close(input);
   return read ? FileResult::Done : FileResult::ReadFailed;
@@ -228,4 +270,4 @@ FileResult ReadListFileToEnd(const char* name, char* bytes, std::size_t capacity
 
 }  // namespace
 
-const FileStore kSystemFiles = {ReplaceListFile, ReadListFile, ReadListFileToEnd};
+const FileStore kSystemFiles = {ReplaceListFile, ReadListFile};

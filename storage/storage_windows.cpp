@@ -199,9 +199,9 @@ HANDLE OpenToRead(const char* name) {
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Reads up to capacity bytes, fewer only at the end of the file; false on a read error.
+// Reads on from size up to capacity bytes, fewer only at the end of the file; false on a read
+// error.
 bool ReadAll(HANDLE file, char* bytes, std::size_t capacity, std::size_t& size) {
-  size = 0;
   while (size < capacity) {
     DWORD got = 0;
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(capacity - size, MAXDWORD));
@@ -213,25 +213,25 @@ bool ReadAll(HANDLE file, char* bytes, std::size_t capacity, std::size_t& size) 
   return true;
 }
 
-FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
-  HANDLE file = OpenToRead(name);
-  if (file == INVALID_HANDLE_VALUE) return FileResult::OpenFailed;
-  bool read = ReadAll(file, bytes, capacity, size);
-  CloseHandle(file);
-  return read ? FileResult::Done : FileResult::ReadFailed;
+// Reads on to the end, only to count the bytes: a pipe or a device tells no size.
+bool CountRest(HANDLE file, std::uint64_t& total) {
+  char rest[1 << 16];
+  for (std::size_t got = sizeof rest; got == sizeof rest; total += got) {
+    got = 0;
+    if (!ReadAll(file, rest, sizeof rest, got)) return false;
+  }
+  return true;
 }
 
-// Read, not measured: a pipe or a device tells no size.
-FileResult ReadListFileToEnd(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
-                             std::uint64_t& total) {
+FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+                        std::uint64_t* total) {
   HANDLE file = OpenToRead(name);
   if (file == INVALID_HANDLE_VALUE) return FileResult::OpenFailed;
+  size = 0;
   bool read = ReadAll(file, bytes, capacity, size);
-  total = size;
-  char rest[1 << 16];
-  for (std::size_t got = size == capacity ? sizeof rest : 0; read && got == sizeof rest;) {
-    read = ReadAll(file, rest, sizeof rest, got);
-    total += got;
+  if (read && total) {
+    *total = size;
+    read = size < capacity || CountRest(file, *total);
   }
   CloseHandle(file);
   return read ? FileResult::Done : FileResult::ReadFailed;
@@ -239,4 +239,4 @@ FileResult ReadListFileToEnd(const char* name, char* bytes, std::size_t capacity
 
 }  // namespace
 
-const FileStore kSystemFiles = {ReplaceListFile, ReadListFile, ReadListFileToEnd};
+const FileStore kSystemFiles = {ReplaceListFile, ReadListFile};

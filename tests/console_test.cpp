@@ -165,12 +165,22 @@ TEST(RecoverInput, DropsTheRestOfTheLineAfterANonNumber) {
   }
 }
 
-TEST(RecoverInput, LeavesAGoodReadsLeftoversAlone) {
-  Feed("2 4\n");
-  int value;
-  ASSERT_TRUE(ReadNumber(value));
-  RecoverInput();
-  EXPECT_EQ(NextWord(), "4");
+// A number read whole but refused by the command (one that names no record) takes the rest of
+// its line with it too.
+TEST(RecoverInput, DropsTheRestOfTheLineAfterANumberRefused) {
+  const struct {
+    const char* input;
+    const char* next;
+  } cases[] = {
+      {"7 3 1\nnext", "next"}, {"0x1\nnext", "next"}, {"7\n", "<failed>"}, {"7", "<failed>"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    Feed(c.input);
+    int value;
+    ASSERT_TRUE(ReadNumber(value));
+    RecoverInput();
+    EXPECT_EQ(NextWord(), c.next);
+  }
 }
 
 TEST(Output, IsFlushedBeforeEveryReadThatWaits) {

@@ -123,6 +123,11 @@ TEST(PipedSession, Transcripts) {
            "\nТакой записи нет в базе." + kPause + kMenu + kDeletePrompt + kMenu + kListHeading +
            " 1. 2 о м  в з\n" + kPause + kMenu},
       {"end of input in the middle of an add", "1\n500 Кирпич", kStart + kAdd + kMenu},
+      {"a record number that names no record drops the rest of its line",
+       "1\nа б в г д\n1\nе ж з и к\n3\n7 3 1\n4\n0\n",
+       kStart + kAdd + kMenu + kAdd + kMenu + kDeletePrompt +
+           "\nЗаписи с таким номером не существует." + kPause + kMenu + kListHeading +
+           " 1. а д б  в г\n 2. е к ж  з и\n" + kPause + kMenu},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,8 +255,9 @@ TEST(PipedSession, ListFiles) {
 
 // A script whose output goes to a reader that stops early (head -c100) still runs to its end:
 // the output is lost, not the session and its save.
+// As "| head -c100" would: the program must neither die of it nor stop short of the save that
+// the script ends with.
 TEST(PipedSession, ReaderThatGoesAwayTakesOnlyTheOutput) {
-  if (!windows) GTEST_SKIP() << "SIGPIPE still ends the POSIX program";
   std::string listings;
   for (int i = 0; i < 2000; ++i)
     listings += "4\n";

@@ -154,6 +154,8 @@ TEST(EditRecord, Sessions) {
        FilledOutput(1) + kEditScreen + kNoSuchRecord + kMenu + Listing(ListOf({1}))},
       {"an overflowing number drops the rest of its line", Fill(1) + "2\n99999999999 4\n0\n",
        FilledOutput(1) + kEditScreen + kNoSuchRecord + kMenu},
+      {"a number that names no record drops the rest of its line", Fill(1) + "2\n0 4\n0\n",
+       FilledOutput(1) + kEditScreen + kNoSuchRecord + kMenu},
       {"every field entered anew", Fill(2) + "2\n2\n" + Answers("e") + "4\n0\n",
        FilledOutput(2) + kEditScreen + kFieldPrompts + kMenu +
            Listing(LineOf(1, "r1") + LineOf(2, "e"))},
@@ -191,6 +193,11 @@ TEST(DeleteRecord, Sessions) {
       {"out of range", Fill(2) + "3\n3\n4\n0\n",
        FilledOutput(2) + kDeletePrompt + kNoSuchNumber + kMenu + Listing(ListOf({1, 2}))},
       {"a lone sign drops the rest of its line", Fill(2) + "3\n- 1\n4\n0\n",
+       FilledOutput(2) + kDeletePrompt + kNoSuchNumber + kMenu + Listing(ListOf({1, 2}))},
+      // Had the words after it run as menu choices, "3 1" would delete record 1 unasked.
+      {"a number that names no record drops the rest of its line", Fill(2) + "3\n7 3 1\n4\n0\n",
+       FilledOutput(2) + kDeletePrompt + kNoSuchNumber + kMenu + Listing(ListOf({1, 2}))},
+      {"0x1 is the number 0, and x1 is dropped with it", Fill(2) + "3\n0x1\n4\n0\n",
        FilledOutput(2) + kDeletePrompt + kNoSuchNumber + kMenu + Listing(ListOf({1, 2}))},
   });
 }

@@ -2,6 +2,7 @@
 // what is left in the folder after every outcome. Each test runs in a fresh temporary folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -25,14 +26,25 @@
 namespace {
 
 // The save's fsync of its temporary file is a moment inside the save where a test can make a
-// signal arrive, always at the same point; this fsync stands in front of the C library's for the
-// whole test program and only acts when a test asks it to.
+// signal arrive, always at the same point, and the fsync of its folder, after the rename, one
+// where a test can make it fail; this fsync stands in front of the C library's for the whole
+// test program and only acts when a test asks it to.
 int signalAtFsync = 0;
+int folderFsyncError = 0;
+
+bool IsFolder(int fd) {
+  struct stat status = {};
+  return fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+}
 
 }  // namespace
 
 extern "C" int fsync(int fd) {
   if (signalAtFsync != 0) raise(std::exchange(signalAtFsync, 0));
+  if (folderFsyncError != 0 && IsFolder(fd)) {
+    errno = folderFsyncError;
+    return -1;
+  }
   return static_cast<int>(syscall(SYS_fsync, fd));
 }
 
@@ -129,6 +141,9 @@ template <class Body>
 int InChild(Body body) {
   return WaitFor(StartChild(body));
 }
+
+// Ends a child that waits for ever, which a test takes as a failure.
+constexpr unsigned kDeadlineSeconds = 10;
 
 bool ExitedCleanly(int status) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -351,17 +366,125 @@ TEST_F(ListFile, FailedSaveKeepsTheEarlierFile) {
   EXPECT_EQ(Save("/dev/full"), kWriteError);
 }
 
-TEST_F(ListFile, DevicesAndFifosAreWrittenInPlace) {
+TEST_F(ListFile, DevicesAreWrittenInPlace) {
   FillTable(4);
   EXPECT_EQ(Save("/dev/null"), kSaved);
+  EXPECT_EQ(Entries(), std::set<std::string>{});
+}
 
-  ASSERT_EQ(mkfifo("fifo", 0600), 0);
-  const std::string expected = ListBytes();
-  pid_t reader = StartChild([&] { EXPECT_EQ(ReadFileBytes("fifo"), expected); });
-  EXPECT_EQ(Save("fifo"), kSaved);
-  EXPECT_TRUE(ExitedCleanly(WaitFor(reader)));
-  EXPECT_TRUE(fs::is_fifo("fifo"));
-  EXPECT_EQ(Entries(), std::set<std::string>{"fifo"});
+// A FIFO in the test's folder, with the test as the program's partner at its other end: a read
+// end opened at once, without waiting for a writer, or a write end opened while a read end is
+// held for a moment. The pipe is made a page small, so that a full list must wait for its
+// reader.
+class Fifo : public ListFile {
+ protected:
+  void SetUp() override {
+    ListFile::SetUp();
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(fs::is_fifo("fifo"));
+    EXPECT_EQ(Entries(), std::set<std::string>{"fifo"});
+    ListFile::TearDown();
+  }
+
+  static int ReadEnd() {
+    int fd = open("fifo", O_RDONLY | O_NONBLOCK);
+    fcntl(fd, F_SETPIPE_SZ, 4096);
+    return fd;
+  }
+  static int WriteEnd() {
+    int held = open("fifo", O_RDWR);
+    int fd = open("fifo", O_WRONLY);
+    close(held);
+    return fd;
+  }
+
+  // The writer's bytes, from its first on, up to count of them or the writer's end.
+  static std::string ReadFrom(int fd, std::size_t count) {
+    pollfd first{fd, POLLIN, 0};
+    if (poll(&first, 1, kDeadlineSeconds * 1000) != 1) return "<nothing came>";
+    fcntl(fd, F_SETFL, 0);
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t got; bytes.size() < count &&
+                      (got = read(fd, buffer, std::min(sizeof buffer, count - bytes.size()))) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    return bytes;
+  }
+
+  // Waits until the program has opened the FIFO's read end.
+  static bool ReaderArrives(int writeEnd) {
+    for (unsigned ms = 0; ms < kDeadlineSeconds * 1000; ++ms) {
+      pollfd writable{writeEnd, POLLOUT, 0};
+      if (poll(&writable, 1, 0) == 1 && (writable.revents & POLLERR) == 0) return true;
+      usleep(1000);
+    }
+    return false;
+  }
+
+  // A save in a child of its own, with SIGPIPE at its default action, so that a save that does
+  // not ignore it ends the child and not the test; the child leaves the test's end alone.
+  static pid_t StartSave(int testsEnd, const std::string& screen) {
+    return StartChild([=] {
+      close(testsEnd);
+      std::signal(SIGPIPE, SIG_DFL);
+      alarm(kDeadlineSeconds);
+      EXPECT_EQ(Save("fifo"), screen);
+    });
+  }
+};
+
+TEST_F(Fifo, SaveIsWrittenToTheReaderThere) {
+  FillTable(kCapacity);
+  int reader = ReadEnd();
+  pid_t save = StartSave(reader, kSaved);
+  EXPECT_EQ(ReadFrom(reader, std::string::npos), ListBytes());
+  close(reader);
+  EXPECT_TRUE(ExitedCleanly(WaitFor(save)));
+}
+
+// The reader takes the first bytes and goes: the rest cannot be written, which is a write
+// error, and the program goes on.
+TEST_F(Fifo, SaveWhoseReaderGoesIsAWriteError) {
+  FillTable(kCapacity);
+  int reader = ReadEnd();
+  pid_t save = StartSave(reader, kWriteError);
+  EXPECT_EQ(ReadFrom(reader, 100), ListBytes().substr(0, 100));
+  close(reader);
+  EXPECT_TRUE(ExitedCleanly(WaitFor(save)));
+}
+
+TEST_F(Fifo, LoadReadsTheWriterThere) {
+  FillTable(3);
+  const std::string file = ListBytes();
+  n = 0;
+  int writer = WriteEnd();
+  pid_t load = StartChild([&] {
+    close(writer);
+    alarm(kDeadlineSeconds);
+    EXPECT_EQ(Load("fifo"), kLoaded);
+    EXPECT_EQ(ListBytes(), file);
+  });
+  EXPECT_TRUE(ReaderArrives(writer));
+  EXPECT_EQ(write(writer, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  close(writer);
+  EXPECT_TRUE(ExitedCleanly(WaitFor(load)));
+}
+
+// Neither command waits for a partner that is not there: the FIFO is an open error, and the
+// table stays as it was.
+TEST_F(Fifo, WithNobodyAtTheOtherEndIsAnOpenError) {
+  FillTable(2);
+  const std::string table = TableBytes();
+  int status = InChild([&] {
+    alarm(kDeadlineSeconds);
+    EXPECT_EQ(Save("fifo"), kSaveScreen + "\nОшибка открытия файла!" + kPause);
+    EXPECT_EQ(Load("fifo"), kLoadScreen + "\nОшибка открытия файла!" + kPause);
+    EXPECT_EQ(TableBytes(), table);
+    EXPECT_EQ(n, 2);
+  });
+  EXPECT_TRUE(ExitedCleanly(status)) << status;
 }
 
 TEST_F(ListFile, SymbolicLinkIsFollowedAndStays) {
@@ -449,26 +572,79 @@ TEST_F(ListFile, ReadErrorLeavesTheTableUntouched) {
 }
 
 TEST_F(ListFile, EndingSignalInTheMiddleOfASaveLeavesNoTemporaryFile) {
+  // A signal ignored at start (as under nohup), and one of a failed write, which the save itself
+  // ignores, must leave the program be and the save go on; any other ends the program.
+  enum Course { kEnds, kIgnoredAtStart, kIgnoredByTheSave };
   const struct {
     int signal;
-    bool ignoredAtStart;  // as under nohup: the signal must stay ignored and the save go on
-  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
+    Course course;
+  } cases[] = {
+      {SIGINT, kEnds},
+      {SIGTERM, kEnds},
+      {SIGHUP, kEnds},
+      {SIGQUIT, kEnds},
+      {SIGUSR1, kEnds},
+      {SIGUSR2, kEnds},
+      {SIGALRM, kEnds},
+      {SIGVTALRM, kEnds},
+      {SIGPROF, kEnds},
+      {SIGIO, kEnds},
+      {SIGPWR, kEnds},
+      {SIGXCPU, kEnds},
+      {SIGSYS, kEnds},
+      {SIGTRAP, kEnds},
+      {SIGABRT, kEnds},
+      {SIGSEGV, kEnds},
+      {SIGRTMIN, kEnds},
+      {SIGRTMAX, kEnds},
+      {SIGHUP, kIgnoredAtStart},
+      {SIGUSR1, kIgnoredAtStart},
+      {SIGPIPE, kIgnoredByTheSave},
+      {SIGXFSZ, kIgnoredByTheSave},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(strsignal(c.signal) + std::string(c.ignoredAtStart ? ", ignored" : ""));
+    SCOPED_TRACE(strsignal(c.signal) + std::string(c.course == kIgnoredAtStart ? ", ignored" : ""));
     WriteFileBytes("list.dat", "the earlier list");
     FillTable(5);
     int status = InChild([&] {
-      if (c.ignoredAtStart) std::signal(c.signal, SIG_IGN);
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      if (c.course == kIgnoredAtStart) std::signal(c.signal, SIG_IGN);
       signalAtFsync = c.signal;
       EXPECT_EQ(Save("list.dat"), kSaved);
     });
-    if (c.ignoredAtStart) {
+    if (c.course != kEnds) {
       EXPECT_TRUE(ExitedCleanly(status));
       EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
     } else {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
       EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
     }
+    EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
+  }
+}
+
+// The rename has put the new content in place when the folder's sync fails: a file system that
+// cannot sync folders has done what it can, and any other failure is reported, since the new
+// name may not survive a power cut.
+TEST_F(ListFile, FolderSyncAfterTheRename) {
+  const struct {
+    const char* name;
+    int error;
+    std::string screen;
+  } cases[] = {
+      {"no folder sync on this file system: EINVAL", EINVAL, kSaved},
+      {"no folder sync on this file system: ENOTSUP", ENOTSUP, kSaved},
+      {"any other error", EIO, kWriteError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes("list.dat", "the earlier list");
+    FillTable(2);
+    folderFsyncError = c.error;
+    EXPECT_EQ(Save("list.dat"), c.screen);
+    folderFsyncError = 0;
+    EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
     EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
   }
 }

@@ -4,7 +4,9 @@
 // kernel does not stop a process group that has no parent in its session outside the group.
 // Deadlines only keep a broken program from hanging the test; no case depends on speed.
 //
-// Usage: terminal_tests PROGRAM
+// Usage: terminal_tests PROGRAM STOP_LIBRARY
+// where STOP_LIBRARY is the stop_after_restore library, which a case loads into the program.
+#include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
@@ -21,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -34,6 +38,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const char* program = nullptr;
+const char* stopLibrary = nullptr;
 constexpr auto kDeadline = std::chrono::seconds(10);
 
 const std::string kClearTerminal = "\x1b[H\x1b[2J\x1b[3J";
@@ -43,6 +48,10 @@ const std::string kMenuBody = transcript::kMenu.substr(transcript::kClear.size()
 const std::string kMenu = kClear + kMenuBody;
 const std::string kEmptyList = kClear + "Список всех работ:\n\n Записей нет!" + transcript::kPause;
 const std::string kFilePrompt = " Введите имя файла: ";
+const std::string kOpenError = "\nОшибка открытия файла!" + transcript::kPause;
+// The press-any-key line shown again over what the shell wrote: from the start of the line,
+// cleared.
+const std::string kPauseLineAgain = "\r\x1b[KДля продолжения нажмите любую клавишу...";
 
 // What the shell tells the test about the program, over a pipe of its own.
 struct JobEvent {
@@ -79,6 +88,10 @@ struct SessionOptions {
   std::string locale = "C.UTF-8";
   std::string localePath;     // LOCPATH, for a locale built by the test
   bool ignoreHangup = false;  // as nohup starts a program
+  // When set, standard input is a file of these bytes and standard output the file "output" in
+  // the program's folder; the terminal stays the controlling one.
+  std::optional<std::string> piped = std::nullopt;
+  std::string preload = "";  // a library loaded into the program (LD_PRELOAD)
 };
 
 // The program in the foreground of its own terminal, typed at and read from the master side.
@@ -211,8 +224,27 @@ class TerminalSession {
     setenv("LC_ALL", options.locale.c_str(), 1);
     if (!options.localePath.empty()) setenv("LOCPATH", options.localePath.c_str(), 1);
     if (chdir(dir_.path.c_str()) != 0) _exit(126);
+    if (options.piped) {
+      WriteFileBytes("input", *options.piped);
+      if (!Redirect("input", O_RDONLY, STDIN_FILENO) ||
+          !Redirect("output", O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO))
+        _exit(126);
+    }
+    if (!options.preload.empty()) {
+      setenv("LD_PRELOAD", options.preload.c_str(), 1);
+      // A program built with AddressSanitizer wants its runtime loaded first; the library
+      // loaded before it needs none.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(),
+             1);
+    }
     execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
+  }
+
+  static bool Redirect(const char* file, int flags, int stream) {
+    int fd = open(file, flags, 0600);
+    return fd >= 0 && dup2(fd, stream) == stream && close(fd) == 0;
   }
 
   TempDir dir_;
@@ -308,6 +340,10 @@ TEST(Terminal, EndingSignalWhileWaitingRestoresTheModes) {
       {"Ctrl+\\", "\x1c", SIGQUIT},
       {"SIGTERM", nullptr, SIGTERM},
       {"SIGHUP", nullptr, SIGHUP},
+      {"SIGUSR1", nullptr, SIGUSR1},
+      {"SIGALRM", nullptr, SIGALRM},
+      {"the first real-time signal", nullptr, SIGRTMIN},
+      {"SIGSEGV sent by kill", nullptr, SIGSEGV},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,16 +360,26 @@ TEST(Terminal, EndingSignalWhileWaitingRestoresTheModes) {
   }
 }
 
-TEST(Terminal, IgnoredHangupStaysIgnoredWhileWaiting) {
+// While waiting, and from a save on, when the program has handlers for the ending signals.
+TEST(Terminal, IgnoredHangupStaysIgnored) {
   TerminalSession session({.locale = "C.UTF-8", .localePath = "", .ignoreHangup = true});
   StartAndPause(session);
   session.Signal(SIGHUP);
   session.Type("x");
   EXPECT_EQ(session.Until(kMenu), kMenu);
   EXPECT_TRUE(session.ModesAsFound());
+  session.Type("5\nlist.dat\n");
+  session.Until("\n Вывод в файл завершен." + transcript::kPause);
+  session.Type("x");
+  session.Until(kMenu);
+  session.Signal(SIGHUP);
+  session.Type("0\n");
+  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kExited, 0}));
 }
 
-TEST(Terminal, SuspendedWaitLeavesTheModesAndResumes) {
+// Back from the stop, the shell has written its job lines over the screen: the press-any-key
+// line is shown again.
+TEST(Terminal, SuspendedWaitLeavesTheModesAndResumesWithItsLine) {
   TerminalSession session;
   StartAndPause(session);
   session.Type("\x1a");  // Ctrl+Z
@@ -341,9 +387,37 @@ TEST(Terminal, SuspendedWaitLeavesTheModesAndResumes) {
   EXPECT_TRUE(session.ModesAsFound());
   session.Signal(SIGCONT);
   EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kContinued, 0}));
+  EXPECT_EQ(session.Until(kPauseLineAgain), kPauseLineAgain);
   EXPECT_TRUE(session.BecomesKeyMode());
   session.Type("x");
   EXPECT_EQ(session.Until(kMenu), kMenu);
+  EXPECT_TRUE(session.ModesAsFound());
+}
+
+// A Ctrl+Z that lands just as the wait gives the terminal its modes back, between the restore
+// and the wait's end, made exact by the stop library: the terminal stays as found after fg.
+TEST(Terminal, StopAsTheWaitEndsLeavesTheModesAsFound) {
+  SessionOptions options;
+  options.preload = stopLibrary;
+  TerminalSession session(options);
+  StartAndPause(session);
+  session.Type("x");
+  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kStopped, SIGTSTP}));
+  session.Signal(SIGCONT);
+  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kContinued, 0}));
+  EXPECT_EQ(session.Until(kMenu), kMenu);
+  EXPECT_TRUE(session.ModesAsFound());
+}
+
+// As in "printf ... | workreg | iconv" typed at a shell: nobody would see the press-any-key
+// line, so although the program has a controlling terminal, it does not wait at it.
+TEST(Terminal, NoKeyWaitWhereOutputIsNotATerminal) {
+  SessionOptions options;
+  options.piped = "4\n0\n";
+  TerminalSession session(options);
+  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kExited, 0}));
+  EXPECT_EQ(Cp866ToUtf8(ReadFileBytes(session.dir() / "output")),
+            transcript::kStart + transcript::kEmptyList + transcript::kMenu);
   EXPECT_TRUE(session.ModesAsFound());
 }
 
@@ -390,6 +464,67 @@ TEST(Terminal, CyrillicTypedInUtf8IsHeldAsCp866) {
   EXPECT_EQ(saved.Field(70, 50), Utf8ToCp866(cut));
   EXPECT_EQ(saved.Field(120, 50), "Z?rich");
   EXPECT_EQ(saved.Field(170, 50), Utf8ToCp866("Пётр"));
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A name holding a character that CP866 lacks would reach the system with "?" in its place, and
+// two such names would open the same file: each is refused and nothing is opened. A field
+// still stores the "?".
+TEST(Terminal, NameWithACharacterCp866LacksOpensNothing) {
+  TerminalSession session;
+  session.Until(kMenu);
+  session.Type("1\n1 «x» w c b\n");
+  session.Until(kMenu);
+  for (const std::string name : {"€A", "«A"}) {
+    SCOPED_TRACE(name);
+    session.Type("5\n");
+    session.Until(kFilePrompt);
+    session.Type(name + "\n");
+    EXPECT_EQ(session.Until(transcript::kPause), name + "\n" + kOpenError);
+    session.Type("x");
+    session.Until(kMenu);
+  }
+  session.Type("5\nok.dat\n");
+  session.Until("\n Вывод в файл завершен." + transcript::kPause);
+  EXPECT_EQ(ReadSaved(session.dir() / "ok.dat").Field(20, 50), "?x?");
+  EXPECT_EQ(Entries(session.dir()), std::set<std::string>{"ok.dat"});
+}
+
+// A byte that begins no UTF-8 character is one "?", and what follows it is read on.
+TEST(Terminal, InvalidUtf8ByteIsAQuestionMark) {
+  TerminalSession session;
+  session.Until(kMenu);
+  session.Type(
+      "1\n1 a\xff"
+      "b w c b\n");
+  session.Until(kMenu);
+  session.Type("4\n");
+  EXPECT_EQ(session.Until(transcript::kPause),
+            "4\n" + kClear + "Список всех работ:\n\n 1. 1 b a?b  w c\n" + transcript::kPause);
+}
+
+// Input that ends inside a character ends with that character's "?": a name so ended opens
+// nothing, rather than the file of the name without it.
+TEST(Terminal, InputEndingInsideACharacterEndsWithAQuestionMark) {
+  TerminalSession session;
+  session.Until(kMenu);
+  session.Type("5\n");
+  session.Until(kFilePrompt);
+  // "A" and the first of the two bytes of "Ж", given to the program by Ctrl+D; then Ctrl+D at
+  // the start of a line, the end of input.
+  session.Type("A\xd0\x04");
+  session.Type("\x04");
+  session.Until(kOpenError);
+  session.Type("x");
+  EXPECT_EQ(session.Until(kMenu), kMenu);
+  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kExited, 0}));
+  EXPECT_EQ(Entries(session.dir()), std::set<std::string>{});
 }
 
 TEST(Terminal, ControlBytesFromAFileAreShownVisibly) {
@@ -440,11 +575,14 @@ TEST(Terminal, Koi8TerminalIsConvertedBothWays) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: terminal_tests PROGRAM\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: terminal_tests PROGRAM STOP_LIBRARY\n");
     return 2;
   }
-  static const std::string absolute = fs::absolute(argv[1]).string();  // the program runs elsewhere
+  // Both are used from the program's own folder.
+  static const std::string absolute = fs::absolute(argv[1]).string();
+  static const std::string library = fs::absolute(argv[2]).string();
   program = absolute.c_str();
+  stopLibrary = library.c_str();
   return RUN_ALL_TESTS();
 }

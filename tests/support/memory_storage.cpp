@@ -52,12 +52,12 @@ FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
   return FileResult::Done;
 }
 
-FileResult ReadFileToEnd(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
-                         std::uint64_t& total) {
+FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+                    std::uint64_t* total) {
   RequireTypedName(name);
   const File* file = Find(name);
   if (!file) return FileResult::OpenFailed;
-  total = file->bytes.size();
+  if (total) *total = file->bytes.size();
   size = std::min(capacity, file->bytes.size());
   std::memcpy(bytes, file->bytes.data(), size);
   if (file->fault != memory_storage::Fault::Read) return FileResult::Done;
@@ -66,12 +66,7 @@ FileResult ReadFileToEnd(const char* name, char* bytes, std::size_t capacity, st
   return FileResult::ReadFailed;
 }
 
-FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
-  std::uint64_t total;
-  return ReadFileToEnd(name, bytes, capacity, size, total);
-}
-
-const FileStore kMemoryFiles = {ReplaceFile, ReadFile, ReadFileToEnd};
+const FileStore kMemoryFiles = {ReplaceFile, ReadFile};
 
 }  // namespace
 
