@@ -405,18 +405,16 @@ void WaitForKey() {
 // A name typed at a terminal goes to the system in the terminal's charset; one that came
 // through a pipe keeps its CP866 bytes.
 bool NameInTypedCharset(const char* cp866, char* out, std::size_t size) {
-  const bool terminal = InputIsTerminal();
-  std::size_t length = 0;
-  for (; *cp866 != '\0'; ++cp866) {
-    auto byte = static_cast<unsigned char>(*cp866);
-    const char* form = terminal ? Charset().encoded[byte] : cp866;
-    std::size_t formSize = terminal ? Charset().encodedSize[byte] : 1;
-    if (length + formSize >= size) return false;
-    std::memcpy(out + length, form, formSize);
-    length += formSize;
-  }
-  out[length] = '\0';
-  return true;
+  if (!InputIsTerminal())
+    return ConvertCp866(cp866, out, size, [](unsigned char byte, char* form) {
+      form[0] = static_cast<char>(byte);
+      return std::size_t{1};
+    });
+  const TerminalCharset& charset = Charset();
+  return ConvertCp866(cp866, out, size, [&charset](unsigned char byte, char* form) {
+    std::memcpy(form, charset.encoded[byte], charset.encodedSize[byte]);
+    return std::size_t{charset.encodedSize[byte]};
+  });
 }
 
 void Reset() {

@@ -268,16 +268,9 @@ void WaitForKey() {
 // Windows opens names in UTF-16, which the list files make from this UTF-8; the CP866 bytes
 // themselves would be taken in the ANSI code page and misname the file.
 bool NameInUtf8(const char* cp866, char* out, std::size_t size) {
-  std::size_t length = 0;
-  for (; *cp866 != '\0'; ++cp866) {
-    char utf8[3];
-    std::size_t utf8Size = EncodeUtf8(Cp866ToUnicode(static_cast<unsigned char>(*cp866)), utf8);
-    if (length + utf8Size >= size) return false;
-    std::copy(utf8, utf8 + utf8Size, out + length);
-    length += utf8Size;
-  }
-  out[length] = '\0';
-  return true;
+  return ConvertCp866(cp866, out, size, [](unsigned char byte, char* form) {
+    return EncodeUtf8(Cp866ToUnicode(byte), form);
+  });
 }
 
 void Reset() {

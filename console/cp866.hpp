@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,23 @@ inline std::string Cp866ToUtf8(std::string_view cp866) {
     utf8.append(form, EncodeUtf8(Cp866ToUnicode(static_cast<unsigned char>(byte)), form));
   }
   return utf8;
+}
+
+// Writes CP866 text, to its zero byte, with each byte in the form of another charset, then a zero
+// byte. form(byte, bytes) writes one byte's form, at most 8 bytes, and returns how many. False
+// when the whole does not fit in size bytes.
+template <class Form>
+bool ConvertCp866(const char* cp866, char* out, std::size_t size, Form form) {
+  std::size_t length = 0;
+  for (; *cp866 != '\0'; ++cp866) {
+    char bytes[8];
+    const std::size_t formSize = form(static_cast<unsigned char>(*cp866), bytes);
+    if (length + formSize >= size) return false;
+    std::memcpy(out + length, bytes, formSize);
+    length += formSize;
+  }
+  out[length] = '\0';
+  return true;
 }
 
 namespace cp866_literal {

@@ -65,15 +65,6 @@ struct Outcome {
   int status;
 };
 
-// CR LF back to LF; a line end written without its CR fails the test.
-std::string WithLf(const std::string& text) {
-  std::size_t bareLineEnds = 0;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++bareLineEnds;
-  EXPECT_EQ(bareLineEnds, 0u) << "line ends written without CR";
-  return WithoutCr(text);
-}
-
 std::FILE* FileHolding(const std::string& bytes) {
   std::FILE* file = std::tmpfile();
   std::fwrite(bytes.data(), 1, bytes.size(), file);

@@ -45,15 +45,6 @@ std::string AsWritten(std::string transcript) {
   return transcript;
 }
 
-// CR LF back to LF; a line end written without its CR fails the test.
-std::string WithLf(const std::string& text) {
-  std::size_t bareLineEnds = 0;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++bareLineEnds;
-  EXPECT_EQ(bareLineEnds, 0u) << "line ends written without CR";
-  return WithoutCr(text);
-}
-
 // Starts command on utf8Input in folder, in a session of its own, its output going to output.
 pid_t Start(std::vector<char*> command, const std::string& utf8Input, const fs::path& folder,
             int output) {
