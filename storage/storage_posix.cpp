@@ -232,13 +232,15 @@ bool WriterPresent(int fd, char* bytes, std::size_t capacity, std::size_t& size)
 
 // A file to read, or -1 when there is none: a folder opens but is no file, and a FIFO without a
 // writer would never give a byte. A FIFO's first bytes may already be in bytes (size of them).
+// Only what is not a regular file can wait, and is opened without a wait to be told apart.
 int OpenToRead(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
   int input = open(name, O_RDONLY | kOpenFlags);
   if (input < 0) return -1;
   struct stat status = {};
   size = 0;
   if (fstat(input, &status) != 0 || S_ISDIR(status.st_mode) ||
-      (S_ISFIFO(status.st_mode) && !WriterPresent(input, bytes, capacity, size))) {
+      (S_ISFIFO(status.st_mode) && !WriterPresent(input, bytes, capacity, size)) ||
+      (!S_ISREG(status.st_mode) && !MayWait(input))) {
     close(input);
     return -1;
   }
@@ -259,7 +261,7 @@ FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std
                         std::uint64_t* total) {
   int input = OpenToRead(name, bytes, capacity, size);
   if (input < 0) return FileResult::OpenFailed;
-  bool read = MayWait(input) && ReadAll(input, bytes, capacity, size);
+  bool read = ReadAll(input, bytes, capacity, size);
   if (read && total) {
     *total = size;
     read = size < capacity || CountRest(input, *total);
