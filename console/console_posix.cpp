@@ -486,10 +486,5 @@ bool WriteFileContent(std::string_view bytes) {
 
 bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size) {
   size = 0;
-  for (ssize_t got = 1; size < capacity && got > 0;) {
-    got = ReadRetrying(STDIN_FILENO, bytes + size, capacity - size);
-    if (got < 0) return false;
-    size += static_cast<std::size_t>(got);
-  }
-  return true;
+  return ReadAll(STDIN_FILENO, bytes, capacity, size);
 }

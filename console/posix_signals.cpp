@@ -35,6 +35,17 @@ std::span<const int> EndingSignals() {
   return {list.numbers.data(), list.size};
 }
 
+bool ReadAll(int fd, char* bytes, std::size_t capacity, std::size_t& size) {
+  while (size < capacity) {
+    ssize_t got = read(fd, bytes + size, capacity - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 void SetSignalAction(int number, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;

@@ -113,18 +113,6 @@ class TemporaryFile {
   int fd_ = -1;
 };
 
-// Reads on from size bytes already read, up to capacity or the end of the file.
-bool ReadAll(int fd, char* bytes, std::size_t capacity, std::size_t& size) {
-  while (size < capacity) {
-    ssize_t got = read(fd, bytes + size, capacity - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 // Follows a chain of symbolic links to the name they end at, which need not exist yet (a
 // dangling link makes its target, as "wb" would). False when the chain does not end.
 bool FollowLinks(char* path, std::size_t size) {
