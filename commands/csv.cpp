@@ -198,15 +198,7 @@ std::string Utf8Of(const std::u32string& text) {
   std::string out;
   for (char32_t codePoint : text) {
     char utf8[4];
-    if (codePoint <= 0xFFFF) {
-      out.append(utf8, EncodeUtf8(codePoint, utf8));
-      continue;
-    }
-    // Outside the Basic Multilingual Plane, where no CP866 character is, but a CSV's may be.
-    for (int k = 0; k < 4; ++k)
-      utf8[k] = static_cast<char>((k == 0 ? 0xF0 : 0x80) |
-                                  (codePoint >> (18 - 6 * k) & (k == 0 ? 0x07 : 0x3F)));
-    out.append(utf8, 4);
+    out.append(utf8, EncodeUtf8(codePoint, utf8));
   }
   return out;
 }

@@ -48,8 +48,8 @@ constexpr char32_t NextCodePoint(const Byte* text, std::size_t& i) {
   return codePoint;
 }
 
-// Writes the UTF-8 form of a code point from the Basic Multilingual Plane, where every CP866
-// character lies; returns how many bytes (1 to 3).
+// Writes the UTF-8 form of a code point; returns how many bytes (1 to 4; every CP866 character
+// lies in the Basic Multilingual Plane and takes at most 3, but a CSV's may take 4).
 constexpr std::size_t EncodeUtf8(char32_t codePoint, char* out) {
   if (codePoint < 0x80) {
     out[0] = static_cast<char>(codePoint);
@@ -60,17 +60,24 @@ constexpr std::size_t EncodeUtf8(char32_t codePoint, char* out) {
     out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
     return 2;
   }
-  out[0] = static_cast<char>(0xE0 | codePoint >> 12);
-  out[1] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-  out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-  return 3;
+  if (codePoint < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | codePoint >> 12);
+    out[1] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | codePoint >> 18);
+  out[1] = static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+  out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+  return 4;
 }
 
 // CP866 text in UTF-8; every CP866 character has a form there.
 inline std::string Cp866ToUtf8(std::string_view cp866) {
   std::string utf8;
   for (char byte : cp866) {
-    char form[3];
+    char form[4];
     utf8.append(form, EncodeUtf8(Cp866ToUnicode(static_cast<unsigned char>(byte)), form));
   }
   return utf8;
