@@ -46,6 +46,7 @@
 
 #include "console/console.hpp"
 #include "console/posix_signals.hpp"
+#include "console/text_streams.hpp"
 
 namespace {
 
@@ -472,19 +473,24 @@ std::string NameAsText(const char* systemName) {
   return Converted(systemName, "UTF-8", Charset().codeset);
 }
 
-bool WriteText(TextStream stream, std::string_view utf8) {
+namespace {
+
+bool WriteUserText(TextStream stream, std::string_view utf8) {
   int fd = stream == TextStream::Output ? STDOUT_FILENO : STDERR_FILENO;
   if (LocaleSpeaksUtf8()) return WriteAll(fd, utf8.data(), utf8.size());
   std::string text = Converted(utf8, std::string(Charset().codeset) + "//TRANSLIT", "UTF-8");
   return WriteAll(fd, text.data(), text.size());
 }
 
-bool WriteFileContent(std::string_view bytes) {
-  if (OutputIsTerminal()) return WriteText(TextStream::Output, ShownAtTerminal(bytes));
+bool WriteOutputBytes(std::string_view bytes) {
   return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
-bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size) {
-  size = 0;
+bool ReadInputBytes(char* bytes, std::size_t capacity, std::size_t& size) {
   return ReadAll(STDIN_FILENO, bytes, capacity, size);
 }
+
+}  // namespace
+
+const TextStreamDevice kSystemTextStreams = {WriteUserText, WriteOutputBytes, OutputIsTerminal,
+                                             ReadInputBytes};

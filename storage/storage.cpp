@@ -75,6 +75,10 @@ void LoadListFromFile() {
   Report(result, u8"\n Загрузка из файла завершена."_cp866);
 }
 
+const FileStore& Files() {
+  return *store;
+}
+
 void UseFileStore(const FileStore& newStore) {
   store = &newStore;
 }

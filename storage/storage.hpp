@@ -28,5 +28,7 @@ struct FileStore {
 
 extern const FileStore kSystemFiles;
 
-// From now on the commands use store, which must outlive its use; for the fuzz targets.
+// The store the commands use: the system's, or the one put in its place.
+const FileStore& Files();
+// From now on the commands use store, which must outlive its use; for tests and fuzz targets.
 void UseFileStore(const FileStore& store);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands/commands.hpp"
+#include "commands/csv.hpp"
 #include "tests/support/cp866_text.hpp"
 
 namespace {
