@@ -55,10 +55,11 @@ struct GetoptTable {
   GetoptTable() {
     for (const OptionSpec& spec : kOptionTable) {
       const int id = static_cast<int>(spec.id);
-      longOptions.push_back({spec.name, spec.takesValue ? required_argument : no_argument, nullptr,
-                             id});
-      if (spec.shortName) shortOptions += spec.takesValue ? std::string{spec.shortName, ':'}
-                                                          : std::string{spec.shortName};
+      longOptions.push_back(
+          {spec.name, spec.takesValue ? required_argument : no_argument, nullptr, id});
+      if (spec.shortName)
+        shortOptions +=
+            spec.takesValue ? std::string{spec.shortName, ':'} : std::string{spec.shortName};
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
   }

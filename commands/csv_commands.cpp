@@ -70,8 +70,8 @@ int Refuse(const std::string& csvName, const std::string& fileName,
   for (std::size_t k = 0; k < std::min(problems.size(), kProblemsTold); ++k)
     told += "workreg: " + Located(csvName, problems[k]) + "\n";
   if (problems.size() > kProblemsTold)
-    told += "workreg: " +
-            Counted<Msg::AndMoreProblems>(problems.size() - kProblemsTold, csvName) + "\n";
+    told += "workreg: " + Counted<Msg::AndMoreProblems>(problems.size() - kProblemsTold, csvName) +
+            "\n";
   told += "workreg: " + Say<Msg::NotWritten>(fileName) + "\n";
   WriteText(TextStream::Error, told);
   return kRefused;

@@ -12,8 +12,7 @@ std::size_t EnglishForm(std::uint64_t count) {
 constexpr messages::Catalogue messages::kEnglish = MakeCatalogue(
     {2, EnglishForm},
     {
-        {Msg::Help,
-         {R"(Usage: workreg                  the menu of the register
+        {Msg::Help, {R"(Usage: workreg                  the menu of the register
        workreg COMMAND [OPTION]... FILE...
 Commands (FILE is a list file):
   list FILE            the records of FILE, one a line, as the menu lists them
@@ -55,7 +54,8 @@ file that could not be opened, read or written. More in: man workreg
         {Msg::StandardInput, {"standard input"}},
         {Msg::StandardOutput, {"standard output"}},
 
-        {Msg::ShortTail, {"{1}: the size is not a multiple of 220: a load does not read {2} at the end"}},
+        {Msg::ShortTail,
+         {"{1}: the size is not a multiple of 220: a load does not read {2} at the end"}},
         {Msg::PastCapacity, {"{1}: {2}: a load does not read those past 99"}},
         {Msg::NoZeroByte, {"{1}: record {2}, {3}: no zero byte, the field fills its width"}},
         {Msg::ControlByte, {"{1}: record {2}, {3}: control byte 0x{4} before the zero byte"}},

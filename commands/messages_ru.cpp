@@ -16,8 +16,7 @@ std::size_t RussianForm(std::uint64_t count) {
 constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
     {3, RussianForm},
     {
-        {Msg::Help,
-         {R"(Запуск: workreg                 меню регистра
+        {Msg::Help, {R"(Запуск: workreg                 меню регистра
         workreg КОМАНДА [ПАРАМЕТР]... ФАЙЛ...
 Команды (ФАЙЛ — файл списка работ):
   list ФАЙЛ            записи файла по одной в строке, как в меню

@@ -146,38 +146,29 @@ TEST(ReadChar, TakesOneCharacterAfterWhiteSpace) {
   }
 }
 
-TEST(RecoverInput, DropsTheRestOfTheLineAfterANonNumber) {
+// After an answer refused, a number that could not be read or one read whole that names no
+// record, the rest of its line goes with it; the end of input stays final.
+TEST(RecoverInput, DropsTheRestOfTheLineAfterARefusedAnswer) {
   const struct {
     const char* input;
-    const char* next;  // the read after the failed number and the recovery
+    bool numberRead;
+    const char* next;  // the read after the refused number and the recovery
   } cases[] = {
-      {"abc def\nnext", "next"}, {"-\n7", "7"}, {"99999999999 x\nnext", "next"},
-      {"abc", "<failed>"},  // the end of input stays final
-      {"", "<failed>"},
+      {"abc def\nnext", false, "next"},
+      {"-\n7", false, "7"},
+      {"99999999999 x\nnext", false, "next"},
+      {"abc", false, "<failed>"},
+      {"", false, "<failed>"},
+      {"7 3 1\nnext", true, "next"},
+      {"0x1\nnext", true, "next"},
+      {"7\n", true, "<failed>"},
+      {"7", true, "<failed>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     Feed(c.input);
     int value;
-    EXPECT_FALSE(ReadNumber(value));
-    RecoverInput();
-    EXPECT_EQ(NextWord(), c.next);
-  }
-}
-
-// A number read whole but refused by the command (one that names no record) takes the rest of
-// its line with it too.
-TEST(RecoverInput, DropsTheRestOfTheLineAfterANumberRefused) {
-  const struct {
-    const char* input;
-    const char* next;
-  } cases[] = {
-      {"7 3 1\nnext", "next"}, {"0x1\nnext", "next"}, {"7\n", "<failed>"}, {"7", "<failed>"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    Feed(c.input);
-    int value;
-    ASSERT_TRUE(ReadNumber(value));
+    EXPECT_EQ(ReadNumber(value), c.numberRead);
     RecoverInput();
     EXPECT_EQ(NextWord(), c.next);
   }
