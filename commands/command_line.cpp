@@ -133,6 +133,7 @@ bool Take(Opt id, const char* value, Request& request) {
 bool ParseArguments(std::vector<std::string>& arguments, Parsed& parsed) {
   static const GetoptTable table;
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);

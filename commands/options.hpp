@@ -9,18 +9,18 @@ enum class Opt { Help = 'h', Version = 'V', Output = 'o', Excel = 0x100, Charset
 
 struct OptionSpec {
   Opt id;
-  const char* name;  // the long name, after "--"
-  char shortName;    // after "-"; '\0' for none
+  char shortName;  // after "-"; '\0' for none
   bool takesValue;
+  const char* name;  // the long name, after "--"
   // The commands that take it; none listed: it stands for itself, with any command or none.
   std::array<std::string_view, 4> commands;
 };
 
 inline constexpr OptionSpec kOptionTable[] = {
-    {Opt::Help, "help", 'h', false, {}},
-    {Opt::Version, "version", 'V', false, {}},
-    {Opt::Output, "output", 'o', true, {"export"}},
-    {Opt::Excel, "excel", '\0', false, {"export", "import"}},
-    {Opt::Charset, "charset", '\0', true, {"import"}},
-    {Opt::Separator, "separator", '\0', true, {"import"}},
+    {Opt::Help, 'h', false, "help", {}},
+    {Opt::Version, 'V', false, "version", {}},
+    {Opt::Output, 'o', true, "output", {"export"}},
+    {Opt::Excel, '\0', false, "excel", {"export", "import"}},
+    {Opt::Charset, '\0', true, "charset", {"import"}},
+    {Opt::Separator, '\0', true, "separator", {"import"}},
 };

@@ -202,11 +202,10 @@ struct Utf8 {
   }
 };
 
-// A throw in a constant expression: the literal fails to compile.
-template <std::size_t N>
-consteval char32_t NextCharacter(const Utf8<N>& text, std::size_t& i) {
+// Evaluated only at compile time, where a throw fails the literal's build.
+constexpr char32_t NextCharacter(const char8_t* text, std::size_t size, std::size_t& i) {
   char32_t codePoint = 0;
-  if (!DecodeUtf8(text.bytes, N, i, codePoint)) throw "not UTF-8";
+  if (!DecodeUtf8(text, size, i, codePoint)) throw "not UTF-8";
   return codePoint;
 }
 
@@ -214,7 +213,7 @@ template <std::size_t N>
 consteval std::size_t CharacterCount(const Utf8<N>& text) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < N; ++count)
-    NextCharacter(text, i);
+    NextCharacter(text.bytes, N, i);
   return count;
 }
 
@@ -223,7 +222,7 @@ consteval auto Encode() {
   std::array<char, CharacterCount(Text)> out{};
   std::size_t size = 0;
   for (std::size_t i = 0; i < sizeof Text.bytes;) {
-    const int byte = UnicodeToCp866(NextCharacter(Text, i));
+    const int byte = UnicodeToCp866(NextCharacter(Text.bytes, sizeof Text.bytes, i));
     if (byte < 0) throw "character outside CP866";
     out[size++] = static_cast<char>(byte);
   }

@@ -222,9 +222,15 @@ TEST_F(ListFile, LoadTakesWholeRecordsUpTo99) {
     std::size_t size;
     int n;
   } cases[] = {
-      {0, 0},          {219, 0},           {220, 1},
-      {221, 1},        {2 * 220 + 219, 2}, {99 * 220, 99},
-      {100 * 220, 99}, {101 * 220, 99},    {150 * 220 + 7, 99},
+      {0, 0},
+      {219, 0},
+      {220, 1},
+      {221, 1},
+      {2 * kRecord + 219, 2},
+      {99 * kRecord, 99},
+      {100 * kRecord, 99},
+      {101 * kRecord, 99},
+      {150 * kRecord + 7, 99},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);

@@ -31,7 +31,7 @@ std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size)
   if (state.nextChunk == state.chunks.size()) return 0;
   const std::string& chunk = state.chunks[state.nextChunk];
   std::size_t count = std::min(size, chunk.size() - state.chunkPos);
-  std::memcpy(buffer, chunk.data() + state.chunkPos, count);
+  std::copy_n(chunk.data() + state.chunkPos, count, buffer);
   for (std::size_t i = 0; i < count; ++i) {
     lost[i] = lostStandIn && buffer[i] == *lostStandIn;
     anyLost = anyLost || lost[i];

@@ -20,6 +20,7 @@ struct File {
 // Saving under a new name once every place is taken fails as a folder without room would.
 std::array<File, 8> files;
 std::size_t fileCount = 0;
+memory_storage::Caller caller = memory_storage::Caller::Menu;
 
 // A name is one word the operator typed: never empty, never cut, never holding white space.
 void RequireTypedName(const char* name) {
@@ -36,11 +37,16 @@ File* Find(std::string_view name) {
   return file == end ? nullptr : &*file;
 }
 
-FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
+// The menu saves the table's records 1 to n, at most 99 of them, under a name typed.
+void RequireMenuSave(const char* name, const char* bytes, std::size_t size) {
   RequireTypedName(name);
   Require(size == static_cast<std::size_t>(n) * sizeof(TJes) && n >= 0 && n <= kCapacity,
           "a save writes records 1 to n, at most 99 of them");
   Require(bytes == reinterpret_cast<const char*>(&T[1]), "a save starts at slot 1");
+}
+
+FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
+  if (caller == memory_storage::Caller::Menu) RequireMenuSave(name, bytes, size);
   File* file = Find(name);
   if (!file) {
     if (fileCount == files.size()) return FileResult::OpenFailed;
@@ -54,7 +60,7 @@ FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
 
 FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
                     std::uint64_t* total) {
-  RequireTypedName(name);
+  if (caller == memory_storage::Caller::Menu) RequireTypedName(name);
   const File* file = Find(name);
   if (!file) return FileResult::OpenFailed;
   if (total) *total = file->bytes.size();
@@ -72,9 +78,10 @@ const FileStore kMemoryFiles = {ReplaceFile, ReadFile};
 
 namespace memory_storage {
 
-void Reset() {
+void Reset(Caller newCaller) {
   UseFileStore(kMemoryFiles);
   fileCount = 0;
+  caller = newCaller;
 }
 
 void PlaceFile(std::string_view name, std::string_view bytes, Fault fault) {
@@ -85,6 +92,48 @@ void PlaceFile(std::string_view name, std::string_view bytes, Fault fault) {
 const std::string* Content(std::string_view name) {
   const File* file = Find(name);
   return file ? &file->bytes : nullptr;
+}
+
+std::map<std::string, std::string> AllFiles() {
+  std::map<std::string, std::string> all;
+  for (std::size_t k = 0; k < fileCount; ++k)
+    all[files[k].name] = files[k].bytes;
+  return all;
+}
+
+namespace {
+
+// count records of 220 bytes, each its number's byte repeated, with zero bytes here and there.
+std::string Records(std::size_t count) {
+  std::string bytes;
+  for (std::size_t i = 1; i <= count; ++i) {
+    std::string record(sizeof(TJes), static_cast<char>('0' + i % 10));
+    for (std::size_t at = i % 7; at < record.size(); at += 23)
+      record[at] = '\0';
+    bytes += record;
+  }
+  return bytes;
+}
+
+// Every byte value in turn, over a whole table and a little past it.
+std::string Garbage() {
+  std::string bytes(kCapacity * sizeof(TJes) + 7, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(i * 7 + 1);
+  return bytes;
+}
+
+}  // namespace
+
+void PlaceSampleFiles() {
+  static const std::string small = Records(3), big = Records(101), cut = Records(2) + "x";
+  static const std::string garbage = Garbage();
+  PlaceFile("list", small);
+  PlaceFile("big", big);
+  PlaceFile("cut", cut);
+  PlaceFile("junk", garbage);
+  PlaceFile("unreadable", big, Fault::Read);
+  PlaceFile("full", small, Fault::Write);
 }
 
 }  // namespace memory_storage

@@ -1,7 +1,6 @@
 #include "tests/support/memory_streams.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "console/text_streams.hpp"
 
@@ -38,7 +37,7 @@ bool OutputIsTerminal() {
 
 bool ReadInput(char* bytes, std::size_t capacity, std::size_t& size) {
   const std::size_t count = std::min(capacity - size, streams.input.size() - streams.inputTaken);
-  std::memcpy(bytes + size, streams.input.data() + streams.inputTaken, count);
+  std::copy_n(streams.input.data() + streams.inputTaken, count, bytes + size);
   streams.inputTaken += count;
   size += count;
   return true;
