@@ -135,6 +135,44 @@ std::size_t ReadWord(char* field, std::size_t width) {
   return length;
 }
 
+namespace {
+
+constexpr bool IsBlank(char c) {
+  return c != '\n' && kSpace[static_cast<unsigned char>(c)];
+}
+
+// Stores the line's bytes up to its end, the line end left for the next read; exact is false
+// where one of them was a character typed that CP866 lacks.
+std::size_t ReadRestOfLine(char* line, std::size_t width, bool& exact) {
+  std::size_t length = 0;
+  exact = true;
+  for (int c; (c = Peek()) != EOF && c != '\n'; ++state.inPos, ++length) {
+    exact = exact && !(state.anyLost && state.inLost[state.inPos]);
+    if (length < width) line[length] = static_cast<char>(c);
+  }
+  return length;
+}
+
+}  // namespace
+
+std::size_t ReadName(char* field, std::size_t width) {
+  if (!device->inputIsTerminal()) return ReadWord(field, width);
+  if (!BeginRead()) return 0;
+  // Room for what the longest name may be typed as: quotes and blanks around it.
+  char line[1024];
+  std::size_t length = ReadRestOfLine(line, sizeof line, state.wordExact);
+  if (length > sizeof line) return length;  // too long to be a name, whatever it holds
+  while (length > 0 && IsBlank(line[length - 1]))
+    --length;
+  std::string_view name(line, length);
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+    name = name.substr(1, name.size() - 2);
+  const std::size_t kept = std::min(name.size(), width - 1);
+  std::memcpy(field, name.data(), kept);
+  field[kept] = '\0';
+  return name.size();
+}
+
 bool LastWordWasExact() {
   return state.wordExact;
 }

@@ -32,8 +32,18 @@ template <std::size_t Width>
 std::size_t ReadWord(char (&field)[Width]) {
   return ReadWord(field, Width);
 }
-// False when the last word read held a character typed that CP866 lacks, stored as "?": right
-// for a field, but a name so changed would open some other file.
+// A file name as the operator gives it. Typed at a terminal or a console, it is the rest of the
+// line: blanks and empty lines before it skipped, blanks after it dropped, and a pair of quotes
+// around it taken off (a name that Windows' "Copy as path" gives), so that a name may hold
+// blanks and none of it is left to be taken as a menu choice. Through a pipe it is one word, as
+// ReadWord reads it, so that scripts read as they always have. Stores and returns as ReadWord.
+std::size_t ReadName(char* field, std::size_t width);
+template <std::size_t Width>
+std::size_t ReadName(char (&field)[Width]) {
+  return ReadName(field, Width);
+}
+// False when the last word or name read held a character typed that CP866 lacks, stored as
+// "?": right for a field, but a name so changed would open some other file.
 bool LastWordWasExact();
 // An optional sign and decimal digits that fit an int.
 bool ReadNumber(int& value);
@@ -72,6 +82,8 @@ struct ConsoleDevice {
   std::size_t (*readInput)(char* buffer, bool* lost, bool& anyLost, std::size_t size);
   // Hands CP866 bytes to standard output, converted where it is a terminal.
   void (*writeOutput)(const char* bytes, std::size_t size);
+  // Where a person types the input, line by line: a terminal or a console.
+  bool (*inputIsTerminal)();
   bool (*outputIsTerminal)();
   // Called after the line end of ClrScr has been buffered.
   void (*clearScreen)();

@@ -429,8 +429,9 @@ void Reset() {
 
 }  // namespace
 
-const ConsoleDevice kSystemConsole = {
-    ReadInput, WriteOutput, OutputIsTerminal, ClearScreen, WaitForKey, NameInTypedCharset, Reset};
+const ConsoleDevice kSystemConsole = {ReadInput,          WriteOutput, InputIsTerminal,
+                                      OutputIsTerminal,   ClearScreen, WaitForKey,
+                                      NameInTypedCharset, Reset};
 
 // --- the command line ------------------------------------------------------------------------
 

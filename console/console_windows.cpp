@@ -186,6 +186,10 @@ void WriteOutput(const char* bytes, std::size_t size) {
   WriteRedirected(1, bytes, size);
 }
 
+bool InputIsTerminal() {
+  return InputConsole() != nullptr;
+}
+
 bool OutputIsTerminal() {
   return OutputConsole() != nullptr;
 }
@@ -280,8 +284,8 @@ void Reset() {
 
 }  // namespace
 
-const ConsoleDevice kSystemConsole = {
-    ReadInput, WriteOutput, OutputIsTerminal, ClearScreen, WaitForKey, NameInUtf8, Reset};
+const ConsoleDevice kSystemConsole = {ReadInput,   WriteOutput, InputIsTerminal, OutputIsTerminal,
+                                      ClearScreen, WaitForKey,  NameInUtf8,      Reset};
 
 // --- the command line ------------------------------------------------------------------------
 

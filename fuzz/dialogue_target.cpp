@@ -2,7 +2,8 @@
 // typed ahead, input that ends anywhere. The files it may name are in memory, some of them
 // placed beforehand: a small list, one of 101 records, one cut short, one of bytes that are no
 // text, one that cannot be read and one that cannot be written. Whatever the input, the program
-// ends, n stays within 0 to 99, and slot 0 stays as it was.
+// ends, with status 1 exactly when a save or a load failed, n stays within 0 to 99, and slot 0
+// stays as it was.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "app/app.hpp"
 #include "records/records.hpp"
+#include "storage/storage.hpp"
 #include "tests/support/memory_console.hpp"
 #include "tests/support/memory_storage.hpp"
 #include "tests/support/require.hpp"
@@ -38,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory_storage::PlaceSampleFiles();
   memory_console::SetInput(Chunks({reinterpret_cast<const char*>(data), size}));
 
-  Require(RunProgram() == 0, "the program ends with status 0");
+  Require(RunProgram() == (AnyFileCommandFailed() ? 1 : 0),
+          "the program ends with status 1 when a save or a load failed, 0 otherwise");
   Require(n >= 0 && n <= kCapacity, "0 <= n <= 99");
   RequireSlotZeroUntouched();
   return 0;

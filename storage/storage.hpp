@@ -7,6 +7,11 @@
 
 void SaveListToFile();
 void LoadListFromFile();
+// Whether a save or a load has failed in this session, a name refused included: a script that
+// pipes a session in learns it from the exit status.
+bool AnyFileCommandFailed();
+// As at start, nothing failed; for tests.
+void ResetFileCommands();
 
 // What became of a file operation; the commands turn it into the operator's message.
 enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed };

@@ -169,6 +169,7 @@ TEST(PipedSession, ListFiles) {
     std::string input;
     std::string output;
     Folder after;
+    int status = 0;  // 1 once a save or a load failed
   } cases[] = {
       {"save to a new file",
        {},
@@ -202,17 +203,20 @@ TEST(PipedSession, ListFiles) {
        kAddBrick + "6\nnosuch.dat\n4\n0\n",
        kStart + kAdd + kMenu + kLoadScreen + kOpenError + kMenu + kListHeading + kBrickListed +
            kPause + kMenu,
-       {}},
+       {},
+       1},
       {"save into a missing folder",
        {},
        "5\nnosuch/list.dat\n0\n",
        kStart + kSaveScreen + kOpenError + kMenu,
-       {}},
+       {},
+       1},
       {"load a folder",
        {},
        "6\n.\n4\n0\n",
        kStart + kLoadScreen + kOpenError + kMenu + kEmptyList + kMenu,
-       {}},
+       {},
+       1},
       {"Cyrillic name, saved and loaded back",
        {},
        kAddBrick + "5\nсписок.dat\n3\n1\n6\nсписок.dat\n4\n0\n",
@@ -227,7 +231,7 @@ TEST(PipedSession, ListFiles) {
       WriteFileBytes(folder.path / name, bytes);
     Outcome outcome = RunProgram(c.input, folder.path);
     EXPECT_EQ(outcome.output, AsWritten(c.output));
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(FilesIn(folder.path), c.after);
   }
 }

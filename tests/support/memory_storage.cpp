@@ -22,13 +22,16 @@ std::array<File, 8> files;
 std::size_t fileCount = 0;
 memory_storage::Caller caller = memory_storage::Caller::Menu;
 
-// A name is one word the operator typed: never empty, never cut, never holding white space.
+// A name the operator typed: never empty, never cut, never holding a line end, never with a
+// blank at either end; through a pipe one word.
 void RequireTypedName(const char* name) {
   const void* end = std::memchr(name, '\0', 100);
   Require(end != nullptr, "a file name is at most 99 bytes");
   std::string_view word(name, static_cast<std::size_t>(static_cast<const char*>(end) - name));
   Require(!word.empty(), "a file name is not empty");
-  Require(word.find_first_of(" \t\n\v\f\r") == std::string_view::npos, "a file name is one word");
+  Require(word.find('\n') == std::string_view::npos, "a file name is on one line");
+  Require(word.find_first_of(" \t\v\f\r") != 0 && word.find_last_of(" \t\v\f\r") != word.size() - 1,
+          "a file name has no blank at either end");
 }
 
 File* Find(std::string_view name) {
