@@ -3,11 +3,14 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "commands/arguments.hpp"
 #include "commands/commands.hpp"
 #include "commands/messages.hpp"
 #include "commands/options.hpp"
@@ -17,18 +20,25 @@
 
 namespace {
 
+constexpr std::size_t kAnyNumber = SIZE_MAX;
+
 struct Command {
   std::string_view name;
   std::string (*operands)();  // as the usage writes them
-  std::size_t operandCount;
+  std::size_t fewestOperands;
+  std::size_t mostOperands;
   int (*run)(const Request&);
 };
 
 const Command kCommands[] = {
-    {"list", Say<Msg::FileOperand>, 1, ListCommand},
-    {"check", Say<Msg::FileOperand>, 1, CheckCommand},
-    {"export", Say<Msg::FileOperand>, 1, ExportCommand},
-    {"import", Say<Msg::CsvAndFileOperands>, 2, ImportCommand},
+    {"list", Say<Msg::FilesOperand>, 1, kAnyNumber, ListCommand},
+    {"check", Say<Msg::FilesOperand>, 1, kAnyNumber, CheckCommand},
+    {"total", Say<Msg::FilesOperand>, 1, kAnyNumber, TotalCommand},
+    {"add", Say<Msg::AddOperands>, 6, 6, AddCommand},
+    {"delete", Say<Msg::DeleteOperands>, 2, kAnyNumber, DeleteCommand},
+    {"set", Say<Msg::SetOperands>, 3, kAnyNumber, SetCommand},
+    {"export", Say<Msg::FileOperand>, 1, 1, ExportCommand},
+    {"import", Say<Msg::CsvAndFileOperands>, 2, 2, ImportCommand},
 };
 
 // What the arguments asked for: the request, and the options given, to be checked against the
@@ -71,10 +81,11 @@ struct GetoptTable {
 std::string OptionError(int status, std::string_view written) {
   if (!written.starts_with("--")) {
     const std::string shortName = {'-', static_cast<char>(optopt)};
-    return status == ':' ? Say<Msg::NeedsValue>(shortName) : Say<Msg::UnknownOption>(shortName);
+    return status == ':' ? Say<Msg::NeedsValue>(shortName)
+                         : Say<Msg::UnknownOption>(Shown(shortName));
   }
   const std::size_t equals = written.find('=');
-  if (optopt == 0) return Say<Msg::UnknownOption>(written.substr(0, equals));
+  if (optopt == 0) return Say<Msg::UnknownOption>(Shown(written.substr(0, equals)));
   return equals != std::string_view::npos ? Say<Msg::TakesNoValue>(LongName(optopt))
                                           : Say<Msg::NeedsValue>(LongName(optopt));
 }
@@ -108,13 +119,63 @@ bool TakeSeparator(std::string_view value, CsvOptions& csv) {
   return true;
 }
 
+// A field named by an option's value, into field; false, with the usage error told, for none.
+bool TakeField(std::string_view value, std::optional<std::size_t>& field) {
+  field = FieldNamed(value);
+  if (!field) UsageError(Say<Msg::UnknownField>(Shown(value)));
+  return field.has_value();
+}
+
+// --where FIELD=TEXT, split at the first "=".
+bool TakeCondition(std::string_view value, std::vector<Condition>& where) {
+  const std::size_t equals = value.find('=');
+  if (equals == std::string_view::npos) {
+    UsageError(Say<Msg::NotCondition>(Shown(value)));
+    return false;
+  }
+  std::optional<std::size_t> field;
+  if (!TakeField(value.substr(0, equals), field)) return false;
+  Condition condition{*field, {}};
+  const std::optional<std::string> refused = RefusedValue(
+      value.substr(equals + 1), condition.text, "--where", kColumns[*field].title, SIZE_MAX);
+  if (refused) {
+    UsageError(*refused);
+    return false;
+  }
+  where.push_back(std::move(condition));
+  return true;
+}
+
+bool TakeFormat(std::string_view value, Format& format) {
+  constexpr std::pair<std::string_view, Format> kFormats[] = {{"lines", Format::Lines},
+                                                              {"table", Format::Table},
+                                                              {"tsv", Format::Tsv},
+                                                              {"json", Format::Json}};
+  for (const auto& [name, known] : kFormats)
+    if (EqualIgnoringCase(value, name)) {
+      format = known;
+      return true;
+    }
+  UsageError(Say<Msg::UnknownFormat>(Shown(value)));
+  return false;
+}
+
+// A file name, which the system takes only when it has one character at least.
+bool TakeFileName(std::string_view value, std::string& name) {
+  if (value.empty()) {
+    UsageError(Say<Msg::NeedsValue>(LongName(static_cast<int>(Opt::Output))));
+    return false;
+  }
+  name = value;
+  return true;
+}
+
 // An option into the request, with its value where it takes one; false, with the usage error
 // told, when the value is none of the option's.
 bool Take(Opt id, const char* value, Request& request) {
   switch (id) {
     case Opt::Output:
-      request.output = value;
-      return true;
+      return TakeFileName(value, request.output);
     case Opt::Charset:
       return TakeCharset(value, request.csv);
     case Opt::Separator:
@@ -122,6 +183,17 @@ bool Take(Opt id, const char* value, Request& request) {
     case Opt::Excel:
       request.csv.excel = true;
       return true;
+    case Opt::Where:
+      return TakeCondition(value, request.where);
+    case Opt::Sort:
+      return TakeField(value, request.sortField);
+    case Opt::Reverse:
+      request.reverse = true;
+      return true;
+    case Opt::Format:
+      return TakeFormat(value, request.format);
+    case Opt::By:
+      return TakeField(value, request.byField);
     case Opt::Help:
     case Opt::Version:
       return true;
@@ -161,22 +233,24 @@ bool Given(const Parsed& parsed, Opt id) {
 int Run(const Parsed& parsed) {
   if (Given(parsed, Opt::Help)) return Print(Say<Msg::Help>());
   if (Given(parsed, Opt::Version))
-    return Print("workreg " WORKREG_VERSION "\n" + Say<Msg::License>() + "\n");
+    return Print("workreg " WORKREG_VERSION "\nCopyright (C) 2026 the workreg developers\n" +
+                 Say<Msg::License>() + "\n");
   const std::vector<std::string>& operands = parsed.request.operands;
   if (operands.empty()) return UsageError(Say<Msg::NoCommand>());
   const std::string& name = operands[0];
   const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                         [&](const Command& c) { return c.name == name; });
-  if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(name));
+  if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(Shown(name)));
   for (Opt id : parsed.given) {
     const auto& takers = SpecOf(static_cast<int>(id)).commands;
     if (std::find(takers.begin(), takers.end(), name) == takers.end())
       return UsageError(Say<Msg::ForeignOption>(LongName(static_cast<int>(id)), name));
   }
-  if (operands.size() <= command->operandCount)
+  const std::size_t given = operands.size() - 1;
+  if (given < command->fewestOperands)
     return UsageError(Say<Msg::MissingOperand>(name, command->operands()));
-  if (operands.size() > command->operandCount + 1)
-    return UsageError(Say<Msg::ExtraOperand>(operands[command->operandCount + 1]));
+  if (given > command->mostOperands)
+    return UsageError(Say<Msg::ExtraOperand>(Shown(operands[command->mostOperands + 1])));
   return command->run(parsed.request);
 }
 

@@ -1,24 +1,72 @@
-// list and check: a list file shown as the menu lists it, and what is damaged in it.
+// The commands that read list files, one or several, "-" for standard input: list, check and
+// total. Each file is taken as the menu's load takes it.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "commands/collation.hpp"
+#include "commands/formats.hpp"
 #include "commands/list_file.hpp"
 #include "commands/messages.hpp"
+#include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
+#include "commands/sums.hpp"
 #include "console/charset.hpp"
+#include "console/text_streams.hpp"
 #include "records/records.hpp"
 #include "storage/storage.hpp"
 
-int LoadList(const std::string& file, std::uint64_t& total) {
-  std::size_t size = 0;
-  FileResult result = Files().readFile(file.c_str(), reinterpret_cast<char*>(&T[1]),
-                                       kCapacity * sizeof(TJes), size, &total);
-  if (result != FileResult::Done) return FileError(Shown(file), result);
+namespace {
+
+constexpr std::size_t kTableBytes = kCapacity * sizeof(TJes);
+
+// Standard input as a list file: what a load takes into the table, and the rest only counted.
+FileResult ReadStandardInputList(std::size_t& size, std::uint64_t& total) {
+  if (!ReadStandardInput(reinterpret_cast<char*>(&T[1]), kTableBytes, size))
+    return FileResult::ReadFailed;
+  total = size;
+  for (std::size_t more = size == kTableBytes ? 1 : 0; more > 0; total += more) {
+    char rest[1 << 16];
+    if (!ReadStandardInput(rest, sizeof rest, more)) return FileResult::ReadFailed;
+  }
+  return FileResult::Done;
+}
+
+// The files a command reads, its operands after the command's name.
+std::vector<std::string> FilesOf(const Request& request) {
+  return {request.operands.begin() + 1, request.operands.end()};
+}
+
+// The table holds what was read: whole records only.
+int Loaded(FileResult result, std::size_t size, const std::string& shownName) {
+  if (result != FileResult::Done) return FileError(shownName, result);
   n = static_cast<int>(size / sizeof(TJes));
   return kDone;
 }
+
+}  // namespace
+
+int LoadList(const std::string& file, std::uint64_t& total) {
+  std::size_t size = 0;
+  const FileResult result =
+      Files().readFile(file.c_str(), reinterpret_cast<char*>(&T[1]), kTableBytes, size, &total);
+  return Loaded(result, size, Shown(file));
+}
+
+namespace {
+
+// The table loaded from a file, or from standard input for "-"; kDone, or kFailed with the error
+// told.
+int LoadListOrInput(const std::string& operand, std::uint64_t& total) {
+  if (operand != "-") return LoadList(operand, total);
+  std::size_t size = 0;
+  const FileResult result = ReadStandardInputList(size, total);
+  return Loaded(result, size, Say<Msg::StandardInput>());
+}
+
+}  // namespace
 
 std::vector<std::string> UnreadParts(const std::string& shownName, std::uint64_t total) {
   std::vector<std::string> parts;
@@ -29,33 +77,29 @@ std::vector<std::string> UnreadParts(const std::string& shownName, std::uint64_t
   return parts;
 }
 
+int ListCommand(const Request& request) {
+  const std::vector<std::string> files = FilesOf(request);
+  RecordOutput output(request.format, files.size() > 1);
+  int status = kDone;
+  for (const std::string& file : files) {
+    std::uint64_t total;
+    if (int failed = LoadListOrInput(file, total)) {
+      status = std::max(status, failed);
+      continue;
+    }
+    // What a load leaves out is told, so that a CSV listed by mistake is at least noticed.
+    for (const std::string& part : UnreadParts(ShownFile(file), total))
+      Complain(part);
+    if (!output.Write(file, ChosenRecords(request))) return OutputFailed();
+  }
+  if (!output.Finish()) return OutputFailed();
+  return status;
+}
+
 namespace {
 
-// A listing that scripts read keeps to one line per record: every control byte of a field, a
-// line feed too, is shown in caret notation wherever the output goes.
-bool AnyControl(std::string_view bytes, std::size_t i) {
-  return IsControlByte(static_cast<unsigned char>(bytes[i]));
-}
-
-}  // namespace
-
-int ListCommand(const Request& request) {
-  std::uint64_t total;
-  if (int status = LoadList(request.operands[1], total)) return status;
-  std::string listing;
-  for (int i = 1; i <= n; ++i) {
-    char line[kListLineSize];
-    InCaretNotation({line, ListLine(i, T[i], line)}, AnyControl,
-                    [&](std::string_view run) { listing += Cp866ToUtf8(run); });
-    listing += '\n';
-  }
-  return Print(listing);
-}
-
-int CheckCommand(const Request& request) {
-  std::uint64_t total;
-  if (int status = LoadList(request.operands[1], total)) return status;
-  const std::string name = Shown(request.operands[1]);
+// What is damaged in the file that the table holds now.
+std::vector<std::string> Findings(const std::string& name, std::uint64_t total) {
   std::vector<std::string> findings = UnreadParts(name, total);
   for (int i = 1; i <= n; ++i)
     for (const Column& column : kColumns) {
@@ -70,12 +114,101 @@ int CheckCommand(const Request& request) {
         findings.push_back(Say<Msg::ControlByte>(name, number, column.title,
                                                  Hex(static_cast<unsigned char>(*control), 2)));
     }
-  std::string report;
-  for (const std::string& finding : findings)
-    report += finding + "\n";
-  report += Say<Msg::Summary>(name, Counted<Msg::Records>(static_cast<std::uint64_t>(n)),
-                              Counted<Msg::Problems>(findings.size())) +
-            "\n";
-  if (int status = Print(report)) return status;
-  return findings.empty() ? kDone : kRefused;
+  return findings;
+}
+
+}  // namespace
+
+int CheckCommand(const Request& request) {
+  const std::vector<std::string> files = FilesOf(request);
+  int status = kDone;
+  bool first = true;
+  for (const std::string& file : files) {
+    std::uint64_t total;
+    if (int failed = LoadListOrInput(file, total)) {
+      status = std::max(status, failed);
+      continue;
+    }
+    const std::string name = ShownFile(file);
+    const std::vector<std::string> findings = Findings(name, total);
+    std::string report = files.size() > 1 ? FileHeading(file, std::exchange(first, false)) : "";
+    for (const std::string& finding : findings)
+      report += finding + "\n";
+    report += Say<Msg::Summary>(name, Counted<Msg::Records>(static_cast<std::uint64_t>(n)),
+                                Counted<Msg::Problems>(findings.size())) +
+              "\n";
+    if (int failed = Print(report)) return failed;
+    if (!findings.empty()) status = std::max(status, kRefused);
+  }
+  return status;
+}
+
+namespace {
+
+constexpr std::size_t kSumField = 0;
+
+// The sums added up so far: all of them, and those of each value of the grouping field, in the
+// order the values first came.
+struct Totals {
+  SumGroup all;
+  std::vector<SumGroup> groups;
+  bool sumTooLarge = false;
+  bool totalTooLarge = false;
+
+  SumGroup& GroupOf(std::string_view value) {
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const SumGroup& g) { return EqualFolded(g.value, value); });
+    if (group != groups.end()) return *group;
+    return groups.emplace_back(SumGroup{std::string(value)});
+  }
+
+  void Add(SumGroup& group, std::int64_t kopecks) {
+    totalTooLarge = !AddSum(group.kopecks, kopecks) || totalTooLarge;
+    ++group.count;
+  }
+};
+
+// The record's sum added, or why it cannot be, told; false when it cannot.
+bool AddRecordSum(const std::string& name, int number, std::optional<std::size_t> byField,
+                  Totals& totals) {
+  const std::string_view text = FieldTextOf(T[number], kSumField);
+  std::int64_t kopecks = 0;
+  const SumReading reading = ReadSum(text, kopecks);
+  const std::string shown = Cp866ToUtf8(InCarets(text));
+  if (reading == SumReading::Unreadable)
+    Complain(Say<Msg::SumUnreadable>(name, std::to_string(number), shown));
+  if (reading == SumReading::TooLarge) {
+    Complain(Say<Msg::SumTooLarge>(name, std::to_string(number), shown));
+    totals.sumTooLarge = true;
+  }
+  if (reading != SumReading::Read) return false;
+  totals.Add(totals.all, kopecks);
+  if (byField) totals.Add(totals.GroupOf(FieldTextOf(T[number], *byField)), kopecks);
+  return true;
+}
+
+}  // namespace
+
+int TotalCommand(const Request& request) {
+  Totals totals;
+  int status = kDone;
+  for (const std::string& file : FilesOf(request)) {
+    std::uint64_t total;
+    if (int failed = LoadListOrInput(file, total)) {
+      status = std::max(status, failed);
+      continue;
+    }
+    const std::string name = ShownFile(file);
+    for (const std::string& part : UnreadParts(name, total))
+      Complain(part);
+    for (int i = 1; i <= n; ++i)
+      if (!AddRecordSum(name, i, request.byField, totals)) status = std::max(status, kRefused);
+  }
+  if (totals.totalTooLarge) Complain(Say<Msg::TotalTooLarge>());
+  if (totals.sumTooLarge || totals.totalTooLarge) return kRefused;
+  std::stable_sort(totals.groups.begin(), totals.groups.end(),
+                   [](const SumGroup& a, const SumGroup& b) { return a.kopecks > b.kopecks; });
+  if (!WriteTotals(request.format, request.byField, totals.groups, totals.all))
+    return OutputFailed();
+  return status;
 }

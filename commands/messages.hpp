@@ -67,6 +67,40 @@ enum class Msg : std::uint8_t {
   Problems,
   Bytes,
 
+  // Asking the register and changing it: add, delete, set, list's choices and formats, total.
+  OpenQuote,
+  CloseQuote,
+  AddOperands,
+  DeleteOperands,
+  SetOperands,
+  FilesOperand,
+  UnknownFormat,
+  UnknownField,
+  NotCondition,
+  NotAssignment,
+  ValueNotText,
+  ValueControl,
+  ValueNotInCp866,
+  ValueTooLong,
+  NotRecordNumber,
+  NoSuchRecord,
+  FieldTwice,
+  TableFull,
+  SumUnreadable,
+  SumTooLarge,
+  TotalTooLarge,
+  InAll,
+  EmptyValue,
+  HeadNumber,
+  HeadSum,
+  HeadMaterial,
+  HeadWork,
+  HeadCustomer,
+  HeadPerson,
+  HeadCount,
+  HeadTotal,
+  Sums,  // counted
+
   kCount
 };
 
@@ -75,7 +109,7 @@ inline constexpr std::size_t kMessageCount = static_cast<std::size_t>(Msg::kCoun
 // Whether a text is counted: its form follows the count, which is its value {1}.
 constexpr bool IsCounted(Msg id) {
   return id == Msg::Records || id == Msg::Problems || id == Msg::Bytes ||
-         id == Msg::AndMoreProblems;
+         id == Msg::AndMoreProblems || id == Msg::Sums;
 }
 
 // How many values a text takes, {1} to {N}.
@@ -93,6 +127,23 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::CsvUnclosedQuote:
     case Msg::CsvTextAfterQuote:
     case Msg::CsvNotUtf8:
+    case Msg::OpenQuote:
+    case Msg::CloseQuote:
+    case Msg::AddOperands:
+    case Msg::DeleteOperands:
+    case Msg::SetOperands:
+    case Msg::FilesOperand:
+    case Msg::TotalTooLarge:
+    case Msg::InAll:
+    case Msg::EmptyValue:
+    case Msg::HeadNumber:
+    case Msg::HeadSum:
+    case Msg::HeadMaterial:
+    case Msg::HeadWork:
+    case Msg::HeadCustomer:
+    case Msg::HeadPerson:
+    case Msg::HeadCount:
+    case Msg::HeadTotal:
     case Msg::kCount:
       return 0;
     case Msg::UnknownCommand:
@@ -115,6 +166,11 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::Records:
     case Msg::Problems:
     case Msg::Bytes:
+    case Msg::UnknownFormat:
+    case Msg::UnknownField:
+    case Msg::NotCondition:
+    case Msg::TableFull:
+    case Msg::Sums:
       return 1;
     case Msg::ForeignOption:
     case Msg::MissingOperand:
@@ -124,11 +180,21 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::CsvMissingColumn:
     case Msg::CsvNotInCp866:
     case Msg::CsvTooLong:
+    case Msg::NotAssignment:
+    case Msg::ValueNotText:
+    case Msg::NotRecordNumber:
+    case Msg::FieldTwice:
       return 2;
     case Msg::NoZeroByte:
     case Msg::Summary:
+    case Msg::ValueControl:
+    case Msg::NoSuchRecord:
+    case Msg::SumUnreadable:
+    case Msg::SumTooLarge:
       return 3;
     case Msg::ControlByte:
+    case Msg::ValueNotInCp866:
+    case Msg::ValueTooLong:
       return 4;
   }
   return 0;

@@ -13,15 +13,23 @@ constexpr messages::Catalogue messages::kEnglish = MakeCatalogue(
     {2, EnglishForm},
     {
         {Msg::Help, {R"(Usage: workreg                  the menu of the register
-       workreg COMMAND [OPTION]... FILE...
-Commands (FILE is a list file):
-  list FILE            the records of FILE, one a line, as the menu lists them
-  check FILE           what is damaged in FILE; status 1 when anything is
+       workreg COMMAND [OPTION]... FILE [OPERAND]...
+Commands (FILE is a list file; "-" reads one from standard input):
+  list FILE...         the records, one a line, as the menu lists them
+  check FILE...        what is damaged in each FILE; status 1 when anything is
+  total FILE...        the contract sums added up, exactly
+  add FILE SUM MATERIAL WORK CUSTOMER PERSON    append a record
+  delete FILE N...     delete the records numbered N
+  set FILE N FIELD=VALUE...                     change fields of record N
   export [--excel] [-o OUT] FILE
                        FILE as CSV (UTF-8) on standard output, or in OUT
   import [--excel] [--charset=NAME] [--separator=C] CSV FILE
                        FILE replaced by the records of CSV (-: standard input)
 Options:
+      --where=FIELD=TEXT  list the records whose FIELD holds TEXT, in any case
+      --sort=FIELD     list in the order of FIELD; --reverse: turned round
+      --format=F       list, total: lines, table, tsv or json
+      --by=FIELD       total: a total for each value of FIELD
   -o, --output=OUT     where export writes the CSV (-: standard output)
       --excel          for a spreadsheet: byte-order mark, ";", and a "'" in
                        front of a field a spreadsheet would run as a formula
@@ -30,21 +38,24 @@ Options:
       --separator=C    the separator (by default the header row's , or ;)
   -h, --help           this help
   -V, --version        the version and the licence
+FIELD: sum, material, work, customer or person, or a title of the CSV.
 Exit status: 0 done, 1 data refused or found damaged, 2 a usage error or a
 file that could not be opened, read or written. More in: man workreg
 )"}},
-        {Msg::License, {"License: MIT"}},
+        {Msg::License, {R"(License: MIT <https://opensource.org/license/mit>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::TryHelp, {"Try 'workreg --help'."}},
         {Msg::NoCommand, {"no command given"}},
-        {Msg::UnknownCommand, {"unknown command '{1}'"}},
-        {Msg::UnknownOption, {"unknown option '{1}'"}},
+        {Msg::UnknownCommand, {"unknown command {1}"}},
+        {Msg::UnknownOption, {"unknown option {1}"}},
         {Msg::NeedsValue, {"option '{1}' needs a value"}},
         {Msg::TakesNoValue, {"option '{1}' takes no value"}},
         {Msg::ForeignOption, {"option '{1}' is not for '{2}'"}},
         {Msg::MissingOperand, {"missing operand: workreg {1} {2}"}},
         {Msg::FileOperand, {"FILE"}},
         {Msg::CsvAndFileOperands, {"CSV FILE"}},
-        {Msg::ExtraOperand, {"extra operand '{1}'"}},
+        {Msg::ExtraOperand, {"extra operand {1}"}},
         {Msg::UnknownCharset, {"unknown charset '{1}': utf-8, cp1251 or cp866"}},
         {Msg::UnusableSeparator, {"unusable separator '{1}': one character, not '\"'"}},
 
@@ -81,4 +92,38 @@ file that could not be opened, read or written. More in: man workreg
         {Msg::Records, {"{1} record", "{1} records"}},
         {Msg::Problems, {"{1} problem", "{1} problems"}},
         {Msg::Bytes, {"{1} byte", "{1} bytes"}},
+
+        {Msg::OpenQuote, {"'"}},
+        {Msg::CloseQuote, {"'"}},
+        {Msg::AddOperands, {"FILE SUM MATERIAL WORK CUSTOMER PERSON"}},
+        {Msg::DeleteOperands, {"FILE N..."}},
+        {Msg::SetOperands, {"FILE N FIELD=VALUE..."}},
+        {Msg::FilesOperand, {"FILE..."}},
+        {Msg::UnknownFormat, {"unknown format {1}: lines, table, tsv or json"}},
+        {Msg::UnknownField,
+         {"unknown field {1}: sum, material, work, customer, person or a title of the CSV"}},
+        {Msg::NotCondition, {"{1} is not FIELD=TEXT"}},
+        {Msg::NotAssignment, {"{1}: {2} is not FIELD=VALUE"}},
+        {Msg::ValueNotText, {"{1}: {2}: not text in the locale's charset"}},
+        {Msg::ValueControl, {"{1}: {2}: control character U+{3}"}},
+        {Msg::ValueNotInCp866, {"{1}: {2}: character '{3}' (U+{4}) is not in CP866"}},
+        {Msg::ValueTooLong, {"{1}: {2}: {3} bytes, the field holds {4}"}},
+        {Msg::NotRecordNumber, {"{1}: {2} is not a record number"}},
+        {Msg::NoSuchRecord, {"{1}: no record {2}: the file holds {3}"}},
+        {Msg::FieldTwice, {"{1}: {2} given twice"}},
+        {Msg::TableFull, {"{1}: the file holds 99 records, as many as a list takes"}},
+        {Msg::SumUnreadable, {"{1}: record {2}: the sum '{3}' cannot be read, and is left out"}},
+        {Msg::SumTooLarge, {"{1}: record {2}: the sum '{3}' is past 64 bits of kopecks"}},
+        {Msg::TotalTooLarge, {"the total is past 64 bits of kopecks: no total given"}},
+        {Msg::InAll, {"In all"}},
+        {Msg::EmptyValue, {"(empty)"}},
+        {Msg::HeadNumber, {"No."}},
+        {Msg::HeadSum, {"Sum"}},
+        {Msg::HeadMaterial, {"Material"}},
+        {Msg::HeadWork, {"Work"}},
+        {Msg::HeadCustomer, {"Customer"}},
+        {Msg::HeadPerson, {"Person"}},
+        {Msg::HeadCount, {"Sums"}},
+        {Msg::HeadTotal, {"Total"}},
+        {Msg::Sums, {"{1} sum", "{1} sums"}},
     });

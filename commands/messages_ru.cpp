@@ -17,15 +17,23 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
     {3, RussianForm},
     {
         {Msg::Help, {R"(Запуск: workreg                 меню регистра
-        workreg КОМАНДА [ПАРАМЕТР]... ФАЙЛ...
-Команды (ФАЙЛ — файл списка работ):
-  list ФАЙЛ            записи файла по одной в строке, как в меню
-  check ФАЙЛ           что повреждено в файле; код 1, если хоть что-то
+        workreg КОМАНДА [ПАРАМЕТР]... ФАЙЛ [ОПЕРАНД]...
+Команды (ФАЙЛ — файл списка работ; «-» читает его со стандартного ввода):
+  list ФАЙЛ...         записи по одной в строке, как в меню
+  check ФАЙЛ...        что повреждено в файлах; код 1, если хоть что-то
+  total ФАЙЛ...        суммы по договорам, сложенные точно
+  add ФАЙЛ СУММА МАТЕРИАЛ РАБОТА ЗАКАЗЧИК ЛИЦО  добавить запись в конец
+  delete ФАЙЛ N...     удалить записи с номерами N
+  set ФАЙЛ N ПОЛЕ=ЗНАЧЕНИЕ...                   изменить поля записи N
   export [--excel] [-o ВЫХОД] ФАЙЛ
                        ФАЙЛ как CSV (UTF-8) на стандартный вывод или в ВЫХОД
   import [--excel] [--charset=ИМЯ] [--separator=С] CSV ФАЙЛ
                        записи CSV (-: стандартный ввод) вместо записей ФАЙЛА
 Параметры:
+      --where=ПОЛЕ=ТЕКСТ  list: записи, где в ПОЛЕ есть ТЕКСТ (регистр любой)
+      --sort=ПОЛЕ      list: по порядку ПОЛЯ; --reverse: в обратном порядке
+      --format=Ф       list, total: lines, table, tsv или json
+      --by=ПОЛЕ        total: итог для каждого значения ПОЛЯ
   -o, --output=ВЫХОД   куда export пишет CSV (-: стандартный вывод)
       --excel          для электронной таблицы: метка порядка байтов, «;»
                        и «'» перед полем, которое таблица сочла бы формулой
@@ -35,22 +43,25 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
                        строки заголовков)
   -h, --help           эта справка
   -V, --version        версия и лицензия
+ПОЛЕ: sum, material, work, customer, person или заголовок столбца CSV.
 Код завершения: 0 — готово, 1 — данные отвергнуты или файл повреждён,
 2 — ошибка в командной строке или файл не открылся, не прочёлся, не записался.
 Подробнее: man workreg
 )"}},
-        {Msg::License, {"Лицензия: MIT"}},
+        {Msg::License, {R"(Лицензия: MIT <https://opensource.org/license/mit>.
+Это свободная программа: её можно изменять и распространять.
+НИКАКИХ ГАРАНТИЙ в той мере, в какой это допускает закон.)"}},
         {Msg::TryHelp, {"Попробуйте «workreg --help»."}},
         {Msg::NoCommand, {"не указана команда"}},
-        {Msg::UnknownCommand, {"неизвестная команда «{1}»"}},
-        {Msg::UnknownOption, {"неизвестный параметр «{1}»"}},
+        {Msg::UnknownCommand, {"неизвестная команда {1}"}},
+        {Msg::UnknownOption, {"неизвестный параметр {1}"}},
         {Msg::NeedsValue, {"параметру «{1}» нужно значение"}},
         {Msg::TakesNoValue, {"параметр «{1}» не принимает значения"}},
         {Msg::ForeignOption, {"параметр «{1}» не для команды «{2}»"}},
         {Msg::MissingOperand, {"не хватает операнда: workreg {1} {2}"}},
         {Msg::FileOperand, {"ФАЙЛ"}},
         {Msg::CsvAndFileOperands, {"CSV ФАЙЛ"}},
-        {Msg::ExtraOperand, {"лишний операнд «{1}»"}},
+        {Msg::ExtraOperand, {"лишний операнд {1}"}},
         {Msg::UnknownCharset, {"неизвестная кодировка «{1}»: utf-8, cp1251 или cp866"}},
         {Msg::UnusableSeparator, {"негодный разделитель «{1}»: нужен один символ, не «\"»"}},
 
@@ -87,4 +98,38 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::Records, {"{1} запись", "{1} записи", "{1} записей"}},
         {Msg::Problems, {"{1} проблема", "{1} проблемы", "{1} проблем"}},
         {Msg::Bytes, {"{1} байт", "{1} байта", "{1} байт"}},
+
+        {Msg::OpenQuote, {"«"}},
+        {Msg::CloseQuote, {"»"}},
+        {Msg::AddOperands, {"ФАЙЛ СУММА МАТЕРИАЛ РАБОТА ЗАКАЗЧИК ЛИЦО"}},
+        {Msg::DeleteOperands, {"ФАЙЛ N..."}},
+        {Msg::SetOperands, {"ФАЙЛ N ПОЛЕ=ЗНАЧЕНИЕ..."}},
+        {Msg::FilesOperand, {"ФАЙЛ..."}},
+        {Msg::UnknownFormat, {"неизвестный формат {1}: lines, table, tsv или json"}},
+        {Msg::UnknownField,
+         {"неизвестное поле {1}: sum, material, work, customer, person или заголовок CSV"}},
+        {Msg::NotCondition, {"{1} — не ПОЛЕ=ТЕКСТ"}},
+        {Msg::NotAssignment, {"{1}: {2} — не ПОЛЕ=ЗНАЧЕНИЕ"}},
+        {Msg::ValueNotText, {"{1}: {2}: не текст в кодировке локали"}},
+        {Msg::ValueControl, {"{1}: {2}: управляющий символ U+{3}"}},
+        {Msg::ValueNotInCp866, {"{1}: {2}: символа «{3}» (U+{4}) нет в CP866"}},
+        {Msg::ValueTooLong, {"{1}: {2}: байтов: {3}, а поле вмещает {4}"}},
+        {Msg::NotRecordNumber, {"{1}: {2} — не номер записи"}},
+        {Msg::NoSuchRecord, {"{1}: нет записи {2}: в файле {3}"}},
+        {Msg::FieldTwice, {"{1}: {2} указано дважды"}},
+        {Msg::TableFull, {"{1}: в файле уже 99 записей, больше список не вмещает"}},
+        {Msg::SumUnreadable, {"{1}: запись {2}: сумма «{3}» не читается и не учтена"}},
+        {Msg::SumTooLarge, {"{1}: запись {2}: сумма «{3}» больше 64 битов копеек"}},
+        {Msg::TotalTooLarge, {"итог больше 64 битов копеек: итога нет"}},
+        {Msg::InAll, {"Всего"}},
+        {Msg::EmptyValue, {"(пусто)"}},
+        {Msg::HeadNumber, {"№"}},
+        {Msg::HeadSum, {"Сумма по договору"}},
+        {Msg::HeadMaterial, {"Материал"}},
+        {Msg::HeadWork, {"Вид работ"}},
+        {Msg::HeadCustomer, {"Заказчик"}},
+        {Msg::HeadPerson, {"Ответственное лицо"}},
+        {Msg::HeadCount, {"Сумм"}},
+        {Msg::HeadTotal, {"Итого"}},
+        {Msg::Sums, {"{1} сумма", "{1} суммы", "{1} сумм"}},
     });

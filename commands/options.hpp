@@ -5,7 +5,19 @@
 #include <array>
 #include <string_view>
 
-enum class Opt { Help = 'h', Version = 'V', Output = 'o', Excel = 0x100, Charset, Separator };
+enum class Opt {
+  Help = 'h',
+  Version = 'V',
+  Output = 'o',
+  Excel = 0x100,
+  Charset,
+  Separator,
+  Where = 0x200,
+  Sort,
+  Reverse,
+  Format,
+  By,
+};
 
 struct OptionSpec {
   Opt id;
@@ -23,4 +35,9 @@ inline constexpr OptionSpec kOptionTable[] = {
     {Opt::Excel, '\0', false, "excel", {"export", "import"}},
     {Opt::Charset, '\0', true, "charset", {"import"}},
     {Opt::Separator, '\0', true, "separator", {"import"}},
+    {Opt::Where, '\0', true, "where", {"list"}},
+    {Opt::Sort, '\0', true, "sort", {"list"}},
+    {Opt::Reverse, '\0', false, "reverse", {"list"}},
+    {Opt::Format, '\0', true, "format", {"list", "total"}},
+    {Opt::By, '\0', true, "by", {"total"}},
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "storage/storage.hpp"
 
@@ -21,7 +22,20 @@ int FileError(const std::string& shownName, FileResult result);
 int Print(const std::string& text);
 int OutputFailed();
 
-// A file name as the system takes it, as the user reads it in a message.
-std::string Shown(const std::string& systemName);
+// A file name, or another argument, as the system takes it, as GNU tools quote one in a message:
+// in the quotes of the user's language ('name', «name»), with a backslash before a backslash and
+// the closing quote, control characters as C escapes (\n, \t) or in octal (\033), and each
+// byte that is no character of the system's charset in octal too. Nothing in it can drive the
+// terminal or hide where the name ends.
+std::string Shown(std::string_view systemName);
+// The same without the quotes, as a heading shows a name.
+std::string Escaped(std::string_view systemName);
+// A list file that a command reads, as Shown, or as "standard input" for "-".
+std::string ShownFile(const std::string& operand);
+// A name as UTF-8 text for a machine to read, each byte that is no character of the system's
+// charset as U+FFFD.
+std::string NameAsUtf8(std::string_view systemName);
+// UTF-8 text in the quotes of the user's language.
+std::string Quoted(std::string_view utf8);
 // value in upper-case hexadecimal, at least digits wide.
 std::string Hex(std::uint32_t value, int digits);

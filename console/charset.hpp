@@ -171,6 +171,17 @@ inline std::string Cp866ToUtf8(std::string_view cp866) {
   return utf8;
 }
 
+// UTF-8 text in CP866; a character that CP866 lacks, or a byte that is no character, as "?".
+inline std::string Utf8AsCp866(std::string_view utf8) {
+  std::string cp866;
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t codePoint = 0;
+    const int byte = DecodeUtf8(utf8, i, codePoint) ? UnicodeToCp866(codePoint) : (++i, -1);
+    cp866 += static_cast<char>(byte < 0 ? '?' : byte);
+  }
+  return cp866;
+}
+
 // Writes CP866 text, to its zero byte, with each byte in the form of another charset, then a zero
 // byte. form(byte, bytes) writes one byte's form, at most 8 bytes, and returns how many. False
 // when the whole does not fit in size bytes.

@@ -31,7 +31,9 @@
 //   the wait holds them back while it restores the modes.
 //
 // The command line's texts are UTF-8 inside and go out in the locale's charset, the terminal's,
-// through iconv (its //TRANSLIT writes "?" for what the charset lacks); argv is the system's.
+// through iconv (its //TRANSLIT spells out what the charset lacks, as "No" for "№"); records go
+// out byte by byte through the menu's table, "?" for what it lacks. argv and file names are in
+// the locale's charset, decoded by the same iconv as typed input.
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -102,6 +104,27 @@ struct TerminalCharset {
     if (!converted) encoded[byte][0] = '?';
   }
 
+  enum class Decoded { Character, NotACharacter, CutShort };
+
+  // The character that starts at in, and how many bytes it took.
+  Decoded DecodeOne(const char* in, std::size_t inSize, std::size_t& used, char32_t& codePoint) {
+    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    char* inPtr = const_cast<char*>(in);
+    std::size_t inLeft = inSize;
+    unsigned char utf32[4];
+    char* outPtr = reinterpret_cast<char*>(utf32);
+    std::size_t outLeft = sizeof utf32;
+    const std::size_t result = iconv(decoder, &inPtr, &inLeft, &outPtr, &outLeft);
+    if (outLeft == 0) {
+      codePoint = char32_t{utf32[0]} | char32_t{utf32[1]} << 8 | char32_t{utf32[2]} << 16 |
+                  char32_t{utf32[3]} << 24;
+      used = static_cast<std::size_t>(inPtr - in);
+      return Decoded::Character;
+    }
+    return result == static_cast<std::size_t>(-1) && errno == EINVAL ? Decoded::CutShort
+                                                                     : Decoded::NotACharacter;
+  }
+
   // Decodes terminal bytes into CP866; a character that CP866 lacks, or a byte that is not a
   // character at all, becomes "?", marked in lost. Returns how many bytes of in were used: an
   // incomplete character at the end waits for the rest.
@@ -110,27 +133,15 @@ struct TerminalCharset {
     std::size_t used = 0;
     outSize = 0;
     while (used < inSize) {
-      char* inPtr = const_cast<char*>(in + used);
-      std::size_t inLeft = inSize - used;
-      unsigned char utf32[4];
-      char* outPtr = reinterpret_cast<char*>(utf32);
-      std::size_t outLeft = sizeof utf32;
-      std::size_t result = iconv(decoder, &inPtr, &inLeft, &outPtr, &outLeft);
-      if (outLeft == 0) {
-        char32_t codePoint = char32_t{utf32[0]} | char32_t{utf32[1]} << 8 |
-                             char32_t{utf32[2]} << 16 | char32_t{utf32[3]} << 24;
-        int byte = UnicodeToCp866(codePoint);
-        lost[outSize] = byte < 0;
-        anyLost = anyLost || byte < 0;
-        out[outSize++] = static_cast<char>(byte < 0 ? '?' : byte);
-      } else if (result == static_cast<std::size_t>(-1) && errno == EINVAL) {
-        return used;
-      } else if (result == static_cast<std::size_t>(-1) && errno == EILSEQ) {
-        lost[outSize] = anyLost = true;
-        out[outSize++] = '?';
-        inPtr = const_cast<char*>(in + used + 1);
-      }
-      used = static_cast<std::size_t>(inPtr - in);
+      std::size_t length = 1;
+      char32_t codePoint = 0;
+      const Decoded decoded = DecodeOne(in + used, inSize - used, length, codePoint);
+      if (decoded == Decoded::CutShort) return used;
+      const int byte = decoded == Decoded::Character ? UnicodeToCp866(codePoint) : -1;
+      lost[outSize] = byte < 0;
+      anyLost = anyLost || byte < 0;
+      out[outSize++] = static_cast<char>(byte < 0 ? '?' : byte);
+      used += length;
     }
     return used;
   }
@@ -464,19 +475,51 @@ std::string Converted(std::string_view text, const std::string& to, const char* 
   return out;
 }
 
-}  // namespace
-
-bool UserReadsRussian() {
+// The locale's name, as gettext takes the messages' one: the first of LC_ALL, LC_MESSAGES and
+// LANG that is set, and C when none is.
+const char* MessagesLocale() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(variable);
-    if (value && *value) return std::strncmp(value, "ru", 2) == 0;
+    if (value && *value) return value;
+  }
+  return "C";
+}
+
+// "ru", "ru_RU", "ru_RU.KOI8-R", "ru@..."; a language's name, or a locale's.
+bool NamesRussian(std::string_view name) {
+  return name.starts_with("ru") && (name.size() == 2 || std::strchr("_.@", name[2]) != nullptr);
+}
+
+bool NamesEnglish(std::string_view name) {
+  return name.starts_with("en") && (name.size() == 2 || std::strchr("_.@", name[2]) != nullptr);
+}
+
+}  // namespace
+
+// LANGUAGE is a list of languages parted by ":", the first one with a translation taken; English
+// needs none. gettext passes it over in the C or POSIX locale, but not in C.UTF-8, and when none
+// of its languages has one, speaks English rather than fall back on the locale.
+bool UserReadsRussian() {
+  const std::string_view locale = MessagesLocale();
+  const char* languages = std::getenv("LANGUAGE");
+  if (!languages || !*languages || locale == "C" || locale == "POSIX") return NamesRussian(locale);
+  for (std::string_view rest = languages; !rest.empty();) {
+    const std::string_view language = rest.substr(0, rest.find(':'));
+    if (NamesRussian(language)) return true;
+    if (NamesEnglish(language)) return false;
+    rest.remove_prefix(std::min(rest.size(), language.size() + 1));
   }
   return false;
 }
 
-std::string NameAsText(const char* systemName) {
-  if (LocaleSpeaksUtf8()) return systemName;
-  return Converted(systemName, "UTF-8", Charset().codeset);
+bool DecodeSystemCharacter(std::string_view text, std::size_t& i, char32_t& codePoint) {
+  if (LocaleSpeaksUtf8()) return DecodeUtf8(text, i, codePoint);
+  std::size_t used = 0;
+  if (Charset().DecodeOne(text.data() + i, text.size() - i, used, codePoint) !=
+      TerminalCharset::Decoded::Character)
+    return false;
+  i += used;
+  return true;
 }
 
 namespace {
@@ -486,6 +529,18 @@ bool WriteUserText(TextStream stream, std::string_view utf8) {
   if (LocaleSpeaksUtf8()) return WriteAll(fd, utf8.data(), utf8.size());
   std::string text = Converted(utf8, std::string(Charset().codeset) + "//TRANSLIT", "UTF-8");
   return WriteAll(fd, text.data(), text.size());
+}
+
+// Each byte as the menu's console shows it, through the same table.
+bool WriteCp866Output(std::string_view cp866) {
+  const TerminalCharset& charset = Charset();
+  std::string text;
+  text.reserve(cp866.size() * 2);
+  for (char c : cp866) {
+    const auto byte = static_cast<unsigned char>(c);
+    text.append(charset.encoded[byte], charset.encodedSize[byte]);
+  }
+  return WriteAll(STDOUT_FILENO, text.data(), text.size());
 }
 
 bool WriteOutputBytes(std::string_view bytes) {
@@ -498,5 +553,5 @@ bool ReadInputBytes(char* bytes, std::size_t capacity, std::size_t& size) {
 
 }  // namespace
 
-const TextStreamDevice kSystemTextStreams = {WriteUserText, WriteOutputBytes, OutputIsTerminal,
-                                             ReadInputBytes};
+const TextStreamDevice kSystemTextStreams = {WriteUserText, WriteCp866Output, WriteOutputBytes,
+                                             OutputIsTerminal, ReadInputBytes};

@@ -316,8 +316,8 @@ bool UserReadsRussian() {
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
 }
 
-std::string NameAsText(const char* systemName) {
-  return systemName;
+bool DecodeSystemCharacter(std::string_view text, std::size_t& i, char32_t& codePoint) {
+  return DecodeUtf8(text, i, codePoint);
 }
 
 namespace {
@@ -331,6 +331,11 @@ bool WriteUserText(TextStream stream, std::string_view utf8) {
   int fd = stream == TextStream::Output ? 1 : 2;
   _setmode(fd, _O_TEXT);
   return WriteRedirected(fd, utf8.data(), utf8.size());
+}
+
+// A console shows every CP866 character, and UTF-8 has them all.
+bool WriteCp866Output(std::string_view cp866) {
+  return WriteUserText(TextStream::Output, Cp866ToUtf8(cp866));
 }
 
 bool WriteOutputBytes(std::string_view bytes) {
@@ -352,5 +357,5 @@ bool ReadInputBytes(char* bytes, std::size_t capacity, std::size_t& size) {
 
 }  // namespace
 
-const TextStreamDevice kSystemTextStreams = {WriteUserText, WriteOutputBytes, OutputIsTerminal,
-                                             ReadInputBytes};
+const TextStreamDevice kSystemTextStreams = {WriteUserText, WriteCp866Output, WriteOutputBytes,
+                                             OutputIsTerminal, ReadInputBytes};

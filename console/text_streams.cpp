@@ -21,6 +21,10 @@ bool WriteText(TextStream stream, std::string_view utf8) {
   return device->writeText(stream, utf8);
 }
 
+bool WriteCp866Text(std::string_view cp866) {
+  return device->writeCp866(cp866);
+}
+
 bool WriteFileContent(std::string_view bytes) {
   if (!device->outputIsTerminal()) return device->writeBytes(bytes);
   std::string shown;

@@ -15,6 +15,10 @@ enum class TextStream { Output, Error };
 // locales speak UTF-8), on Windows through the wide console API at a console and as UTF-8 with
 // CR LF line ends when redirected. False when not all of it could be written.
 bool WriteText(TextStream stream, std::string_view utf8);
+// CP866 text (records as people read them) on standard output as WriteText writes a text, but
+// each byte shown as the menu's console shows it: "?" for a character the charset lacks, where a
+// text's conversion would spell it out in other characters.
+bool WriteCp866Text(std::string_view cp866);
 // A file's bytes (UTF-8) on standard output, unchanged; a terminal or a console, where they are
 // to be read rather than kept, is shown them as text, every control byte but a line end in caret
 // notation, so that a damaged list file cannot drive the terminal from a CSV either.
@@ -23,11 +27,16 @@ bool WriteFileContent(std::string_view bytes);
 // error.
 bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size);
 
-// Russian when the user's language is: on POSIX the first of LC_ALL, LC_MESSAGES and LANG that
-// is set begins with "ru"; on Windows the user's display language.
+// Russian when the user's language is, as gettext would choose it: on POSIX the first entry
+// of LANGUAGE that names English or Russian, unless the locale is C or POSIX, and otherwise the
+// locale, the first of LC_ALL, LC_MESSAGES and LANG that is set; on Windows the user's display
+// language.
 bool UserReadsRussian();
-// A name as the system takes it, as UTF-8 text for a message.
-std::string NameAsText(const char* systemName);
+// The code point of the character of the system's charset that starts at text[i], with i moved
+// past it: the locale's on POSIX (UTF-8 for C, POSIX and unknown locales), UTF-8 on Windows, as
+// the command line's arguments and file names come. False, with both untouched, where the bytes
+// are no character.
+bool DecodeSystemCharacter(std::string_view text, std::size_t& i, char32_t& codePoint);
 
 // ---------------------------------------------------------------------------------------------
 // The streams' far end: the system's own, which each platform file provides, or one that tests
@@ -35,6 +44,7 @@ std::string NameAsText(const char* systemName);
 
 struct TextStreamDevice {
   bool (*writeText)(TextStream stream, std::string_view utf8);
+  bool (*writeCp866)(std::string_view cp866);
   // Standard output's bytes exactly as given.
   bool (*writeBytes)(std::string_view bytes);
   bool (*outputIsTerminal)();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/charset.hpp"
 #include "console/text_streams.hpp"
 
 namespace {
@@ -27,6 +28,10 @@ bool WriteStream(TextStream stream, std::string_view utf8) {
   return true;
 }
 
+bool WriteCp866(std::string_view cp866) {
+  return WriteStream(TextStream::Output, Cp866ToUtf8(cp866));
+}
+
 bool WriteBytes(std::string_view bytes) {
   return WriteStream(TextStream::Output, bytes);
 }
@@ -43,7 +48,8 @@ bool ReadInput(char* bytes, std::size_t capacity, std::size_t& size) {
   return true;
 }
 
-const TextStreamDevice kMemoryStreams = {WriteStream, WriteBytes, OutputIsTerminal, ReadInput};
+const TextStreamDevice kMemoryStreams = {WriteStream, WriteCp866, WriteBytes, OutputIsTerminal,
+                                         ReadInput};
 
 }  // namespace
 

@@ -1,0 +1,282 @@
+#include "commands/formats.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "commands/arguments.hpp"
+#include "commands/csv.hpp"
+#include "commands/messages.hpp"
+#include "commands/query.hpp"
+#include "commands/report.hpp"
+#include "commands/sums.hpp"
+#include "console/charset.hpp"
+#include "console/text_streams.hpp"
+#include "records/records.hpp"
+
+std::string InCarets(std::string_view cp866) {
+  std::string shown;
+  InCaretNotation(
+      cp866,
+      [](std::string_view bytes, std::size_t i) {
+        return IsControlByte(static_cast<unsigned char>(bytes[i]));
+      },
+      [&](std::string_view run) { shown += run; });
+  return shown;
+}
+
+namespace {
+
+// --- for people -------------------------------------------------------------------------------
+
+std::string Lines(const std::vector<int>& numbers) {
+  std::string lines;
+  for (int number : numbers) {
+    char line[kListLineSize];
+    lines += InCarets({line, ListLine(number, T[number], line)});
+    lines += '\n';
+  }
+  return lines;
+}
+
+// CP866 rows in columns two blanks apart, each as wide as its widest cell: every CP866
+// character takes one place on a terminal. rightAligned says which columns are numbers.
+std::string Aligned(const std::vector<std::vector<std::string>>& rows,
+                    const std::vector<bool>& rightAligned) {
+  std::vector<std::size_t> widths(rightAligned.size(), 0);
+  for (const auto& row : rows)
+    for (std::size_t k = 0; k < row.size(); ++k)
+      widths[k] = std::max(widths[k], row[k].size());
+  std::string table;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      const std::string fill(widths[k] - row[k].size(), ' ');
+      if (k > 0) line += "  ";
+      line += rightAligned[k] ? fill + row[k] : row[k] + fill;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    table += line + '\n';
+  }
+  return table;
+}
+
+std::string HeadOf(std::size_t field) {
+  constexpr std::string (*kHeads[])() = {Say<Msg::HeadSum>, Say<Msg::HeadMaterial>,
+                                         Say<Msg::HeadWork>, Say<Msg::HeadCustomer>,
+                                         Say<Msg::HeadPerson>};
+  return Utf8AsCp866(kHeads[field]());
+}
+
+std::string Table(const std::vector<int>& numbers) {
+  std::vector<std::vector<std::string>> rows(1, {Utf8AsCp866(Say<Msg::HeadNumber>())});
+  for (std::size_t field = 0; field < std::size(kColumns); ++field)
+    rows[0].push_back(HeadOf(field));
+  for (int number : numbers) {
+    rows.push_back({std::to_string(number)});
+    for (std::size_t field = 0; field < std::size(kColumns); ++field)
+      rows.back().push_back(InCarets(FieldTextOf(T[number], field)));
+  }
+  std::vector<bool> rightAligned(rows[0].size(), false);
+  rightAligned[0] = true;
+  return Aligned(rows, rightAligned);
+}
+
+// --- for machines -----------------------------------------------------------------------------
+
+// Tab, line end and backslash escaped, so that a row stays a line of fields.
+std::string TsvField(std::string_view utf8) {
+  std::string field;
+  for (char c : utf8) {
+    switch (c) {
+      case '\t':
+        field += "\\t";
+        break;
+      case '\n':
+        field += "\\n";
+        break;
+      case '\r':
+        field += "\\r";
+        break;
+      case '\\':
+        field += "\\\\";
+        break;
+      default:
+        field += c;
+    }
+  }
+  return field;
+}
+
+// An RFC 8259 string: the quote and backslash escaped, and every control character (DEL too, so
+// that no terminal acts on it) as an escape.
+std::string JsonString(std::string_view utf8) {
+  std::string json = "\"";
+  for (char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (c == '\n') {
+      json += "\\n";
+    } else if (c == '\t') {
+      json += "\\t";
+    } else if (c == '\r') {
+      json += "\\r";
+    } else if (IsControlByte(byte)) {
+      json += "\\u00" + Hex(byte, 2);
+    } else {
+      json += c;
+    }
+  }
+  return json + '"';
+}
+
+std::string FieldInUtf8(int number, std::size_t field) {
+  return Cp866ToUtf8(FieldTextOf(T[number], field));
+}
+
+std::string TsvHeader(bool withFile) {
+  std::string header = withFile ? "file\tnumber" : "number";
+  for (std::string_view key : kFieldKeys)
+    header.append("\t").append(key);
+  return header + '\n';
+}
+
+std::string TsvRows(const std::string* file, const std::vector<int>& numbers) {
+  std::string rows;
+  for (int number : numbers) {
+    if (file) rows += TsvField(NameAsUtf8(*file)) + '\t';
+    rows += std::to_string(number);
+    for (std::size_t field = 0; field < std::size(kFieldKeys); ++field)
+      rows += '\t' + TsvField(FieldInUtf8(number, field));
+    rows += '\n';
+  }
+  return rows;
+}
+
+std::string JsonObject(const std::string* file, int number) {
+  std::string object = "{";
+  if (file) object += "\"file\":" + JsonString(NameAsUtf8(*file)) + ",";
+  object += "\"number\":" + std::to_string(number);
+  for (std::size_t field = 0; field < std::size(kFieldKeys); ++field)
+    object +=
+        ",\"" + std::string(kFieldKeys[field]) + "\":" + JsonString(FieldInUtf8(number, field));
+  return object + "}";
+}
+
+// Machines' output is UTF-8 bytes, shown as text only at a terminal.
+bool WriteForMachines(const std::string& utf8) {
+  return WriteFileContent(utf8);
+}
+
+}  // namespace
+
+std::string FileHeading(const std::string& file, bool first) {
+  const std::string name = file == "-" ? Say<Msg::StandardInput>() : Escaped(file);
+  return (first ? "" : "\n") + ("==> " + name + " <==\n");
+}
+
+bool RecordOutput::Write(const std::string& file, const std::vector<int>& numbers) {
+  const bool first = !std::exchange(started_, true);
+  const std::string* named = severalFiles_ ? &file : nullptr;
+  switch (format_) {
+    case Format::Lines:
+    case Format::Table:
+      if (severalFiles_ && !WriteText(TextStream::Output, FileHeading(file, first))) return false;
+      return WriteCp866Text(format_ == Format::Lines ? Lines(numbers) : Table(numbers));
+    case Format::Tsv:
+      return WriteForMachines((first ? TsvHeader(severalFiles_) : "") + TsvRows(named, numbers));
+    case Format::Json: {
+      std::string objects = first ? "[" : "";
+      for (int number : numbers)
+        objects += (objectsWritten_++ > 0 ? ",\n" : "\n") + JsonObject(named, number);
+      return WriteForMachines(objects);
+    }
+  }
+  return true;
+}
+
+bool RecordOutput::Finish() {
+  if (format_ != Format::Json) return true;
+  return WriteForMachines(started_ ? "\n]\n" : "[]\n");
+}
+
+namespace {
+
+SumStyle PeoplesSumStyle() {
+  return UserReadsRussian() ? SumStyle::Russian : SumStyle::English;
+}
+
+std::string GroupName(const SumGroup& group) {
+  return group.value.empty() ? Utf8AsCp866(Say<Msg::EmptyValue>()) : InCarets(group.value);
+}
+
+std::string TotalLines(const std::vector<SumGroup>& groups, const SumGroup& all) {
+  auto line = [](const std::string& name, const SumGroup& group) {
+    return name + ": " + SumText(group.kopecks, PeoplesSumStyle()) + " (" +
+           Utf8AsCp866(Counted<Msg::Sums>(group.count)) + ")\n";
+  };
+  std::string lines;
+  for (const SumGroup& group : groups)
+    lines += line(GroupName(group), group);
+  return lines + line(Utf8AsCp866(Say<Msg::InAll>()), all);
+}
+
+std::string TotalTable(std::optional<std::size_t> field, const std::vector<SumGroup>& groups,
+                       const SumGroup& all) {
+  auto row = [](std::vector<std::string> cells, const SumGroup& group) {
+    cells.push_back(std::to_string(group.count));
+    cells.push_back(SumText(group.kopecks, PeoplesSumStyle()));
+    return cells;
+  };
+  const std::string count = Utf8AsCp866(Say<Msg::HeadCount>());
+  const std::string total = Utf8AsCp866(Say<Msg::HeadTotal>());
+  if (!field) return Aligned({{count, total}, row({}, all)}, {true, true});
+  std::vector<std::vector<std::string>> rows = {{HeadOf(*field), count, total}};
+  for (const SumGroup& group : groups)
+    rows.push_back(row({GroupName(group)}, group));
+  rows.push_back(row({Utf8AsCp866(Say<Msg::InAll>())}, all));
+  return Aligned(rows, {false, true, true});
+}
+
+// The grand total's group is \N, which no value can be: a value's backslash is escaped.
+std::string TotalTsv(const std::vector<SumGroup>& groups, const SumGroup& all) {
+  auto row = [](const std::string& name, const SumGroup& group) {
+    return name + '\t' + std::to_string(group.count) + '\t' +
+           SumText(group.kopecks, SumStyle::Plain) + '\n';
+  };
+  std::string tsv = "group\tcount\tsum\n";
+  for (const SumGroup& group : groups)
+    tsv += row(TsvField(Cp866ToUtf8(group.value)), group);
+  return tsv + row("\\N", all);
+}
+
+// The grand total's group is null.
+std::string TotalJson(const std::vector<SumGroup>& groups, const SumGroup& all) {
+  auto object = [](const std::string& name, const SumGroup& group) {
+    return "{\"group\":" + name + ",\"count\":" + std::to_string(group.count) + ",\"sum\":\"" +
+           SumText(group.kopecks, SumStyle::Plain) + "\"}";
+  };
+  std::string json = "[";
+  for (const SumGroup& group : groups)
+    json += "\n" + object(JsonString(Cp866ToUtf8(group.value)), group) + ",";
+  return json + "\n" + object("null", all) + "\n]\n";
+}
+
+}  // namespace
+
+bool WriteTotals(Format format, std::optional<std::size_t> field,
+                 const std::vector<SumGroup>& groups, const SumGroup& all) {
+  switch (format) {
+    case Format::Lines:
+      return WriteCp866Text(TotalLines(groups, all));
+    case Format::Table:
+      return WriteCp866Text(TotalTable(field, groups, all));
+    case Format::Tsv:
+      return WriteForMachines(TotalTsv(groups, all));
+    case Format::Json:
+      return WriteForMachines(TotalJson(groups, all));
+  }
+  return true;
+}
