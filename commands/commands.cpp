@@ -254,23 +254,25 @@ int Refuse(const std::string& csvName, const std::string& fileName,
 // --- the list file ---------------------------------------------------------------------------
 
 // The list file as a load takes it, into the table: at most 99 records, a short last record not
-// counted; total is the file's whole size.
-int LoadList(const std::string& file, std::uint64_t& total) {
+// counted; extent is how large the file is.
+int LoadList(const std::string& file, FileExtent& extent) {
   std::size_t size = 0;
   FileResult result = kSystemFiles.readFile(file.c_str(), reinterpret_cast<char*>(&T[1]),
-                                            kCapacity * sizeof(TJes), size, &total);
+                                            kCapacity * sizeof(TJes), size, &extent);
   if (result != FileResult::Done) return FileError(Shown(file), result);
   n = static_cast<int>(size / sizeof(TJes));
   return kDone;
 }
 
-// What a load leaves unread of a file of total bytes.
-std::vector<std::string> UnreadParts(const std::string& shownName, std::uint64_t total) {
+// What a load leaves unread of a file of that extent; of one that goes on past what was read,
+// the count of records is only a lower bound, and its end unknown.
+std::vector<std::string> UnreadParts(const std::string& shownName, const FileExtent& extent) {
   std::vector<std::string> parts;
-  if (total % sizeof(TJes) != 0)
-    parts.push_back(Fill(kShortTail, {shownName, Counted(total % sizeof(TJes), kBytes)}));
-  if (total / sizeof(TJes) > kCapacity)
-    parts.push_back(Fill(kPastCapacity, {shownName, Counted(total / sizeof(TJes), kRecords)}));
+  if (extent.exact && extent.bytes % sizeof(TJes) != 0)
+    parts.push_back(Fill(kShortTail, {shownName, Counted(extent.bytes % sizeof(TJes), kBytes)}));
+  if (extent.bytes / sizeof(TJes) > kCapacity)
+    parts.push_back(
+        Fill(kPastCapacity, {shownName, Counted(extent.bytes / sizeof(TJes), kRecords)}));
   return parts;
 }
 
@@ -312,8 +314,8 @@ struct Request {
 };
 
 int List(const Request& request) {
-  std::uint64_t total;
-  if (int status = LoadList(request.operands[1], total)) return status;
+  FileExtent extent;
+  if (int status = LoadList(request.operands[1], extent)) return status;
   UseConsoleDevice(kListingConsole);
   for (int i = 1; i <= n; ++i)
     WriteListLine(i, WriteDataAsCarets);
@@ -322,10 +324,10 @@ int List(const Request& request) {
 }
 
 int Check(const Request& request) {
-  std::uint64_t total;
-  if (int status = LoadList(request.operands[1], total)) return status;
+  FileExtent extent;
+  if (int status = LoadList(request.operands[1], extent)) return status;
   const std::string name = Shown(request.operands[1]);
-  std::vector<std::string> findings = UnreadParts(name, total);
+  std::vector<std::string> findings = UnreadParts(name, extent);
   for (int i = 1; i <= n; ++i)
     for (const Column& column : kColumns) {
       std::string_view text = FieldText(FieldOf(T[i], column), column.width);
@@ -348,9 +350,9 @@ int Check(const Request& request) {
 }
 
 int Export(const Request& request) {
-  std::uint64_t total;
-  if (int status = LoadList(request.operands[1], total)) return status;
-  for (const std::string& part : UnreadParts(Shown(request.operands[1]), total))
+  FileExtent extent;
+  if (int status = LoadList(request.operands[1], extent)) return status;
+  for (const std::string& part : UnreadParts(Shown(request.operands[1]), extent))
     Complain(part);
   const std::string csv = ExportCsv(&T[1], n, request.csv.excel);
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/storage.hpp"
+
 namespace memory_storage {
 
 enum class Fault { None, Read, Write };
@@ -18,5 +20,10 @@ void Reset();
 void PlaceFile(std::string_view name, std::string_view bytes, Fault fault = Fault::None);
 // The named file's bytes, or nullptr when there is no such file.
 const std::string* Content(std::string_view name);
+
+// The store itself, for tests that call it directly.
+const FileStore& Files();
+// Standard input comes from the named file, as far as standardInputId tells; "" for none.
+void SetStandardInputFile(std::string_view name);
 
 }  // namespace memory_storage
