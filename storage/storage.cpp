@@ -132,7 +132,7 @@ bool IsTemporaryNameOf(std::string_view entry, std::string_view target) {
          IsTemporarySuffix(entry.substr(kept.size() + 2));
 }
 
-FileResult ReadOpenFile(OpenFile& file, std::optional<std::uint64_t> regularSize, char* bytes,
+FileResult ReadOpenFile(FileToRead& file, std::optional<std::uint64_t> regularSize, char* bytes,
                         std::size_t capacity, std::size_t& size, FileExtent* extent) {
   if (!ReadMore(file, bytes, capacity, size)) return FileResult::ReadFailed;
   if (!extent) return FileResult::Done;

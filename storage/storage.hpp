@@ -95,11 +95,11 @@ bool FillRandom(unsigned char* bytes, std::size_t size);
 
 // A file open to read, as each platform file holds one, and its read: on from size up to
 // capacity bytes, fewer only at the file's end; false on a read error.
-struct OpenFile;
-bool ReadMore(OpenFile& file, char* bytes, std::size_t capacity, std::size_t& size);
+struct FileToRead;
+bool ReadMore(FileToRead& file, char* bytes, std::size_t capacity, std::size_t& size);
 
 // What readFile does once the platform file has the file open: reads on from size (a FIFO's
 // first bytes may be in already) and tells the extent. regularSize is what the file system says
 // a regular file holds; none for anything else.
-FileResult ReadOpenFile(OpenFile& file, std::optional<std::uint64_t> regularSize, char* bytes,
+FileResult ReadOpenFile(FileToRead& file, std::optional<std::uint64_t> regularSize, char* bytes,
                         std::size_t capacity, std::size_t& size, FileExtent* extent);

@@ -51,11 +51,11 @@
 #include "console/posix_signals.hpp"
 #include "storage/storage.hpp"
 
-struct OpenFile {
+struct FileToRead {
   int fd;
 };
 
-bool ReadMore(OpenFile& file, char* bytes, std::size_t capacity, std::size_t& size) {
+bool ReadMore(FileToRead& file, char* bytes, std::size_t capacity, std::size_t& size) {
   return ReadAll(file.fd, bytes, capacity, size);
 }
 
@@ -318,7 +318,7 @@ int OpenToRead(const char* name, char* bytes, std::size_t capacity, std::size_t&
 FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
                         FileExtent* extent) {
   struct stat status = {};
-  OpenFile input{OpenToRead(name, bytes, capacity, size, status)};
+  FileToRead input{OpenToRead(name, bytes, capacity, size, status)};
   if (input.fd < 0) return FileResult::OpenFailed;
   std::optional<std::uint64_t> regularSize;
   if (S_ISREG(status.st_mode)) regularSize = static_cast<std::uint64_t>(status.st_size);
