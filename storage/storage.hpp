@@ -33,17 +33,19 @@ struct Leftover {
 };
 
 // Which file a name leads to, links followed: on POSIX the device and inode numbers, on Windows
-// the volume's serial number and the file index. Unknown where the name leads nowhere, or to
-// something the system gives no such numbers for.
+// the volume's serial number and the file's id, which on ReFS takes 128 bits (fileHigh, 0
+// elsewhere). Unknown where the name leads nowhere, or to something the system gives no such
+// numbers for.
 struct FileId {
   std::uint64_t volume = 0;
   std::uint64_t file = 0;
+  std::uint64_t fileHigh = 0;
   bool known = false;
 };
 
 // One file under two names; never so when either is unknown.
 inline bool SameFile(const FileId& a, const FileId& b) {
-  return a.known && b.known && a.volume == b.volume && a.file == b.file;
+  return a.known && b.known && a.volume == b.volume && a.file == b.file && a.fileHigh == b.fileHigh;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -356,7 +356,7 @@ std::vector<Leftover> LeftoversOf(const char* name) {
 }
 
 FileId IdOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), 0,
           true};
 }
 

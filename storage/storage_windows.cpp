@@ -25,7 +25,8 @@
 //   ReadFile, GetFileSizeEx             a load, with its read errors; a disk file's size
 //   FindFirstFileExW                    the temporary files that saves left beside a list file
 //   GetFileInformationByHandle          which file a name is: the volume's serial number and the
-//                                       file index, opened with no access asked for
+//                                       file index (its id of 128 bits, FileIdInfo, where ReFS
+//                                       needs it), opened with no access asked for
 #define _CRT_RAND_S  // for rand_s
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
@@ -314,15 +315,39 @@ HANDLE OpenToLookAt(const std::wstring& name) {
                      nullptr);
 }
 
-// Where the temporary files of saves to typed stand: beside the file itself. The name's folder is
-// searched as given, so that the names found are as the user wrote them, but for a link's.
-std::optional<std::wstring> SavedPath(const std::wstring& typed) {
-  if (!IsLink(typed)) return typed;
-  HANDLE file = OpenToLookAt(typed);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<std::wstring> path = ReplacedPath(file, typed);
-  CloseHandle(file);
-  return path;
+// Only a disk file has an id: a device or a pipe tells none, or a made-up one. The file index
+// of 64 bits says "none of mine" (all ones) on ReFS where the file's id needs 128; that id then
+// tells the file.
+FileId IdOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(file, &info))
+    return {};
+  const std::uint64_t index =
+      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  if (index != ~std::uint64_t{0}) return {info.dwVolumeSerialNumber, index, 0, true};
+  FILE_ID_INFO id;
+  if (!GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) return {};
+  std::uint64_t half[2];
+  static_assert(sizeof half == sizeof id.FileId.Identifier);
+  std::memcpy(half, id.FileId.Identifier, sizeof half);
+  return {info.dwVolumeSerialNumber, half[0], half[1], true};
+}
+
+FileId IdOfPath(const std::wstring& name) {
+  HANDLE file = OpenToLookAt(name);
+  FileId id = IdOf(file);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return id;
+}
+
+FileId FileIdOf(const char* name) {
+  std::optional<std::wstring> typed = ToWide(name);
+  return typed ? IdOfPath(*typed) : FileId{};
+}
+
+FileId StandardInputId() {
+  return IdOf(GetStdHandle(STD_INPUT_HANDLE));
 }
 
 // Whether entry is a temporary file's name; kept is "." + the target's kept part + ".", which
@@ -340,7 +365,19 @@ bool IsTemporaryEntry(const std::wstring& entry, const std::wstring& kept) {
   return IsTemporarySuffix(suffix);
 }
 
-// Only plain files: a save makes no other kind, and nothing else is to be deleted as one.
+// The path that saves to typed put their temporary files beside: the one they replace, where
+// the file exists; typed itself where it does not.
+std::optional<std::wstring> SavedPath(const std::wstring& typed) {
+  HANDLE file = OpenToLookAt(typed);
+  if (file == INVALID_HANDLE_VALUE) return typed;
+  std::optional<std::wstring> path = ReplacedPath(file, typed);
+  CloseHandle(file);
+  return path;
+}
+
+// The names are shown in the folder as the user wrote it, where that is the folder searched, so
+// that they read as the user would type them. Only plain files count: a save makes no other
+// kind, and nothing else is to be deleted as one.
 std::vector<Leftover> LeftoversOf(const char* name) {
   std::optional<std::wstring> typed = ToWide(name);
   std::optional<std::wstring> path = typed ? SavedPath(*typed) : std::nullopt;
@@ -349,6 +386,11 @@ std::vector<Leftover> LeftoversOf(const char* name) {
   const std::wstring folder = path->substr(0, base);
   const std::wstring kept = L"." + KeptPart(path->substr(base)) + L".";
   if (kept.size() == 2) return {};  // the name of a folder
+  const std::wstring typedFolder = typed->substr(0, LastPartAt(*typed));
+  // Opened as it stands: a "\\?\" path takes no "." at its end.
+  auto folderId = [](const std::wstring& f) { return IdOfPath(f.empty() ? L"." : f); };
+  const std::wstring shownFolder =
+      SameFile(folderId(typedFolder), folderId(folder)) ? typedFolder : folder;
   WIN32_FIND_DATAW entry;
   HANDLE search = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &entry,
                                    FindExSearchNameMatch, nullptr, 0);
@@ -358,35 +400,12 @@ std::vector<Leftover> LeftoversOf(const char* name) {
   do {
     if (!(entry.dwFileAttributes & kNoPlainFile) && IsTemporaryEntry(entry.cFileName, kept))
       found.push_back(
-          {ToUtf8(folder + entry.cFileName),
+          {ToUtf8(shownFolder + entry.cFileName),
            (static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow});
   } while (FindNextFileW(search, &entry));
   FindClose(search);
   std::ranges::sort(found, {}, &Leftover::name);
   return found;
-}
-
-// Only a disk file has an index: a device or a pipe tells none, or a made-up one.
-FileId IdOf(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(file, &info))
-    return {};
-  return {info.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
-}
-
-FileId FileIdOf(const char* name) {
-  std::optional<std::wstring> typed = ToWide(name);
-  if (!typed) return {};
-  HANDLE file = OpenToLookAt(*typed);
-  FileId id = IdOf(file);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  return id;
-}
-
-FileId StandardInputId() {
-  return IdOf(GetStdHandle(STD_INPUT_HANDLE));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ std::vector<Leftover> Leftovers(const char* name) {
 // A file is the place it holds; equal names are the same file, and a missing one is none.
 FileId IdOf(const File* file) {
   if (!file) return {};
-  return {0, static_cast<std::uint64_t>(file - files.data()) + 1, true};
+  return {0, static_cast<std::uint64_t>(file - files.data()) + 1, 0, true};
 }
 
 FileId FileIdOf(const char* name) {
