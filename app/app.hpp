@@ -1,5 +1,5 @@
 // The program as a whole: the banner, then the main menu until the operator chooses "0".
 #pragma once
 
-// Returns the exit status.
+// Returns the exit status: 1 when a save or a load failed during the session, 0 otherwise.
 int RunProgram();

@@ -84,5 +84,5 @@ int RunProgram() {
     kMenu[row].command();
   }
   FlushOutput();
-  return 0;
+  return AnyFileCommandFailed() ? 1 : 0;
 }

@@ -6,28 +6,22 @@
 #include <iterator>
 #include <utility>
 
-#include "commands/commands.hpp"
-#include "console/cp1251.hpp"
-#include "console/cp866.hpp"
+#include "commands/csv.hpp"
+#include "console/charset.hpp"
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kFieldCount = std::size(kColumns);
-constexpr char32_t kReplacement = 0xFFFD;
 
 // --- writing ---------------------------------------------------------------------------------
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // An optional sign, digits, and at most one "." or "," followed by digits.
 bool IsPlainNumber(std::string_view text) {
   std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
   auto digits = [&] {
     std::size_t start = i;
-    while (i < text.size() && IsDigit(text[i]))
+    while (i < text.size() && IsAsciiDigit(text[i]))
       ++i;
     return i > start;
   };
@@ -141,39 +135,6 @@ class RowReader {
   std::size_t line_ = 1;
 };
 
-// The code point of the well-formed UTF-8 character at text[i], with i moved past it; false,
-// with both untouched, where the bytes are not one.
-bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& decoded) {
-  auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = lead < 0x80   ? 1
-                       : lead < 0xC2 ? 0
-                       : lead < 0xE0 ? 2
-                       : lead < 0xF0 ? 3
-                       : lead < 0xF5 ? 4
-                                     : 0;
-  if (length == 0 || text.size() - i < length) return false;
-  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  char32_t codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return false;
-    codePoint = codePoint << 6 | (next & 0x3Fu);
-  }
-  if (codePoint < kLeast[length] || codePoint > 0x10FFFF ||
-      (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-    return false;
-  decoded = codePoint;
-  i += length;
-  return true;
-}
-
-bool IsUtf8(std::string_view text) {
-  char32_t codePoint;
-  for (std::size_t i = 0; i < text.size();)
-    if (!DecodeUtf8(text, i, codePoint)) return false;
-  return true;
-}
-
 // The field's characters; false where the bytes are not UTF-8, each such byte then U+FFFD.
 bool Decode(std::string_view bytes, CsvCharset charset, std::u32string& out) {
   out.clear();
@@ -182,7 +143,7 @@ bool Decode(std::string_view bytes, CsvCharset charset, std::u32string& out) {
     auto byte = static_cast<unsigned char>(bytes[i]);
     char32_t codePoint = charset == CsvCharset::Cp1251  ? Cp1251ToUnicode(byte)
                          : charset == CsvCharset::Cp866 ? Cp866ToUnicode(byte)
-                                                        : kReplacement;
+                                                        : kReplacementCharacter;
     if (charset != CsvCharset::Utf8)
       ++i;
     else if (!DecodeUtf8(bytes, i, codePoint)) {
@@ -194,12 +155,10 @@ bool Decode(std::string_view bytes, CsvCharset charset, std::u32string& out) {
   return wellFormed;
 }
 
-std::string Utf8Of(const std::u32string& text) {
+std::string Utf8FromCodePoints(const std::u32string& text) {
   std::string out;
-  for (char32_t codePoint : text) {
-    char utf8[4];
-    out.append(utf8, EncodeUtf8(codePoint, utf8));
-  }
+  for (char32_t codePoint : text)
+    AppendUtf8(out, codePoint);
   return out;
 }
 
@@ -237,9 +196,9 @@ char SeparatorOfHeader(std::string_view text) {
 }
 
 // What a CSV import works on, from the header row to the records.
-class Import {
+class CsvReading {
  public:
-  Import(const CsvOptions& options, std::vector<CsvProblem>& problems)
+  CsvReading(const CsvOptions& options, std::vector<CsvProblem>& problems)
       : options_(options), problems_(problems) {}
 
   // The header row's columns in kColumns; false, with its problems told, when it names them
@@ -249,7 +208,7 @@ class Import {
     for (const Field& field : header.fields) {
       std::u32string name;
       Decode(WithoutBlanks(field.bytes), options_.charset, name);
-      std::string shown = Utf8Of(name);
+      std::string shown = Utf8FromCodePoints(name);
       std::size_t k = ColumnNamed(Folded(name));
       if (k == kFieldCount)
         Tell({CsvProblem::UnknownColumn, header.line, {}, shown});
@@ -330,8 +289,9 @@ class Import {
       if (c < 0x20 || c == 0x7F) {
         if (!std::exchange(controlTold, true))
           tell(CsvProblem::ControlCharacter, {}, static_cast<std::uint32_t>(c));
-      } else if (byte < 0 && (wellFormed || c != kReplacement) && !std::exchange(lackTold, true)) {
-        tell(CsvProblem::NotInCp866, Utf8Of({c}), static_cast<std::uint32_t>(c));
+      } else if (byte < 0 && (wellFormed || c != kReplacementCharacter) &&
+                 !std::exchange(lackTold, true)) {
+        tell(CsvProblem::NotInCp866, Utf8FromCodePoints({c}), static_cast<std::uint32_t>(c));
       }
       cp866 += static_cast<char>(byte);
     }
@@ -394,18 +354,18 @@ bool ImportCsv(std::string_view bytes, const CsvOptions& options, TJes* records,
     return false;
   }
 
-  Import import(resolved, problems);
-  if (!import.ReadHeader(rows[0])) return false;
+  CsvReading reading(resolved, problems);
+  if (!reading.ReadHeader(rows[0])) return false;
   const int dataRows = static_cast<int>(rows.size() - 1);
   std::fill_n(records, std::min(dataRows, kCapacity), TJes{});
   for (int number = 1; number <= dataRows; ++number) {
     if (number == kCapacity + 1)
-      import.Tell({CsvProblem::TooManyRows,
-                   rows[static_cast<std::size_t>(number)].line,
-                   {},
-                   {},
-                   static_cast<std::uint32_t>(dataRows)});
-    import.ReadRow(rows[static_cast<std::size_t>(number)], number, records);
+      reading.Tell({CsvProblem::TooManyRows,
+                    rows[static_cast<std::size_t>(number)].line,
+                    {},
+                    {},
+                    static_cast<std::uint32_t>(dataRows)});
+    reading.ReadRow(rows[static_cast<std::size_t>(number)], number, records);
   }
   count = std::min(dataRows, kCapacity);
   return problems.empty();

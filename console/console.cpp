@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "console/eight_bytes.hpp"
 
@@ -35,10 +36,6 @@ constexpr auto kSpace = [] {
     space[static_cast<unsigned char>(c)] = true;
   return space;
 }();
-
-bool IsDigit(int c) {
-  return c >= '0' && c <= '9';
-}
 
 // Fills the used-up input buffer; false at the end of input. Waiting for input is the moment the
 // operator must see everything written so far.
@@ -91,29 +88,10 @@ bool BeginRead() {
   }
 }
 
-char CaretForm(unsigned char control) {
-  return static_cast<char>(control ^ 0x40);
-}
-
-bool IsControl(unsigned char byte) {
-  return byte < 0x20 || byte == 0x7F;
-}
-
 // A line feed from a record only breaks the line on a terminal; it cannot drive it.
-bool NeedsCaretAtTerminal(unsigned char byte) {
-  return IsControl(byte) && byte != '\n';
-}
-
-void WriteInCarets(std::string_view bytes, bool (*needsCaret)(unsigned char)) {
-  while (!bytes.empty()) {
-    auto control = std::find_if(bytes.begin(), bytes.end(),
-                                [&](char c) { return needsCaret(static_cast<unsigned char>(c)); });
-    Write(bytes.substr(0, static_cast<std::size_t>(control - bytes.begin())));
-    if (control == bytes.end()) return;
-    const char caret[] = {'^', CaretForm(static_cast<unsigned char>(*control))};
-    Write({caret, sizeof caret});
-    bytes.remove_prefix(static_cast<std::size_t>(control - bytes.begin()) + 1);
-  }
+bool NeedsCaretAtTerminal(std::string_view bytes, std::size_t i) {
+  const auto byte = static_cast<unsigned char>(bytes[i]);
+  return IsControlByte(byte) && byte != '\n';
 }
 
 }  // namespace
@@ -129,11 +107,7 @@ void console_buffer::WriteAfterFlush(std::string_view text) {
 
 void WriteData(std::string_view bytes) {
   if (!device->outputIsTerminal()) return Write(bytes);
-  WriteInCarets(bytes, NeedsCaretAtTerminal);
-}
-
-void WriteDataAsCarets(std::string_view bytes) {
-  WriteInCarets(bytes, IsControl);
+  InCaretNotation(bytes, NeedsCaretAtTerminal, Write);
 }
 
 void FlushOutput() {
@@ -161,6 +135,44 @@ std::size_t ReadWord(char* field, std::size_t width) {
   return length;
 }
 
+namespace {
+
+constexpr bool IsBlank(char c) {
+  return c != '\n' && kSpace[static_cast<unsigned char>(c)];
+}
+
+// Stores the line's bytes up to its end, the line end left for the next read; exact is false
+// where one of them was a character typed that CP866 lacks.
+std::size_t ReadRestOfLine(char* line, std::size_t width, bool& exact) {
+  std::size_t length = 0;
+  exact = true;
+  for (int c; (c = Peek()) != EOF && c != '\n'; ++state.inPos, ++length) {
+    exact = exact && !(state.anyLost && state.inLost[state.inPos]);
+    if (length < width) line[length] = static_cast<char>(c);
+  }
+  return length;
+}
+
+}  // namespace
+
+std::size_t ReadName(char* field, std::size_t width) {
+  if (!device->inputIsTerminal()) return ReadWord(field, width);
+  if (!BeginRead()) return 0;
+  // Room for what the longest name may be typed as: quotes and blanks around it.
+  char line[1024];
+  std::size_t length = ReadRestOfLine(line, sizeof line, state.wordExact);
+  if (length > sizeof line) return length;  // too long to be a name, whatever it holds
+  while (length > 0 && IsBlank(line[length - 1]))
+    --length;
+  std::string_view name(line, length);
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+    name = name.substr(1, name.size() - 2);
+  const std::size_t kept = std::min(name.size(), width - 1);
+  std::memcpy(field, name.data(), kept);
+  field[kept] = '\0';
+  return name.size();
+}
+
 bool LastWordWasExact() {
   return state.wordExact;
 }
@@ -174,7 +186,7 @@ bool ReadNumber(int& value) {
   const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
   long long magnitude = 0;
   bool anyDigit = false;
-  for (; IsDigit(Peek()); ++state.inPos, anyDigit = true)
+  for (; IsAsciiDigit(Peek()); ++state.inPos, anyDigit = true)
     magnitude = std::min(magnitude * 10 + (Peek() - '0'), limit + 1);
   state.inputFailed = !anyDigit || magnitude > limit;
   if (!state.inputFailed) value = static_cast<int>(negative ? -magnitude : magnitude);
@@ -206,22 +218,6 @@ void Pause() {
   Write("\n\n\n");
   Write(kPressAnyKey);
   device->waitForKey();
-}
-
-std::string ShownAtTerminal(std::string_view bytes) {
-  std::string shown;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    auto byte = static_cast<unsigned char>(bytes[i]);
-    const bool lineEnd =
-        byte == '\n' || (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n');
-    if (!IsControl(byte) || lineEnd) {
-      shown += bytes[i];
-      continue;
-    }
-    shown += '^';
-    shown += CaretForm(byte);
-  }
-  return shown;
 }
 
 bool ToSystemName(const char* cp866, char* out, std::size_t size) {

@@ -4,47 +4,21 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "console/cp866.hpp"
+#include "console/charset.hpp"
+#include "console/output_buffer.hpp"
 
 // ---------------------------------------------------------------------------------------------
-// Output. Buffered here and flushed before any read has to wait, so a prompt stands on the
-// screen while the operator types and a piped session makes few system calls.
+// Output. Buffered and flushed before any read has to wait, so a prompt stands on the screen
+// while the operator types and a piped session makes few system calls. Write is inline, in
+// output_buffer.hpp.
 
-inline void Write(std::string_view text);
-// Bytes that came from a record: on a terminal a control byte is shown in caret notation
-// ("^[") so that a damaged list file cannot drive the terminal; elsewhere they pass unchanged.
+// Bytes that came from a record: on a terminal a control byte but the line feed is shown in
+// caret notation ("^[") so that a damaged list file cannot drive the terminal; elsewhere they pass
+// unchanged.
 void WriteData(std::string_view bytes);
-// The same with every control byte, a line feed too, in caret notation wherever the output goes:
-// a listing that scripts read keeps to one line per record.
-void WriteDataAsCarets(std::string_view bytes);
 void FlushOutput();
-
-// The output buffer, open to the inline Write: a screen is dozens of short texts, most of them
-// of a length known where they are written, and a call apiece would cost more than the copy.
-namespace console_buffer {
-
-struct Output {
-  char bytes[1 << 16];
-  std::size_t size = 0;
-};
-extern Output output;
-
-// Flushes, then buffers text or, when it is longer than the buffer, hands it on at once.
-void WriteAfterFlush(std::string_view text);
-
-}  // namespace console_buffer
-
-inline void Write(std::string_view text) {
-  console_buffer::Output& out = console_buffer::output;
-  if (text.size() > sizeof out.bytes - out.size) return console_buffer::WriteAfterFlush(text);
-  std::memcpy(out.bytes + out.size, text.data(), text.size());
-  out.size += text.size();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Reads. Each skips the six white-space bytes (blank, \t, \n, \v, \f, \r) and nothing else;
@@ -58,8 +32,18 @@ template <std::size_t Width>
 std::size_t ReadWord(char (&field)[Width]) {
   return ReadWord(field, Width);
 }
-// False when the last word read held a character typed that CP866 lacks, stored as "?": right
-// for a field, but a name so changed would open some other file.
+// A file name as the operator gives it. Typed at a terminal or a console, it is the rest of the
+// line: blanks and empty lines before it skipped, blanks after it dropped, and a pair of quotes
+// around it taken off (a name that Windows' "Copy as path" gives), so that a name may hold
+// blanks and none of it is left to be taken as a menu choice. Through a pipe it is one word, as
+// ReadWord reads it, so that scripts read as they always have. Stores and returns as ReadWord.
+std::size_t ReadName(char* field, std::size_t width);
+template <std::size_t Width>
+std::size_t ReadName(char (&field)[Width]) {
+  return ReadName(field, Width);
+}
+// False when the last word or name read held a character typed that CP866 lacks, stored as
+// "?": right for a field, but a name so changed would open some other file.
 bool LastWordWasExact();
 // An optional sign and decimal digits that fit an int.
 bool ReadNumber(int& value);
@@ -98,6 +82,8 @@ struct ConsoleDevice {
   std::size_t (*readInput)(char* buffer, bool* lost, bool& anyLost, std::size_t size);
   // Hands CP866 bytes to standard output, converted where it is a terminal.
   void (*writeOutput)(const char* bytes, std::size_t size);
+  // Where a person types the input, line by line: a terminal or a console.
+  bool (*inputIsTerminal)();
   bool (*outputIsTerminal)();
   // Called after the line end of ClrScr has been buffered.
   void (*clearScreen)();
@@ -115,31 +101,3 @@ void UseConsoleDevice(const ConsoleDevice& device);
 // Forgets buffered input and output, the failed state and what the device remembers, as at
 // start; for tests.
 void ResetConsole();
-
-// ---------------------------------------------------------------------------------------------
-// The command line: the commands that run in place of the menu when the program is given
-// arguments. They hold their texts in UTF-8 and speak to the streams directly; how the arguments
-// arrive, which language the user reads and what each stream takes differs between the systems,
-// and each platform file deals with it in a section of its own.
-
-// Russian when the user's language is: on POSIX the first of LC_ALL, LC_MESSAGES and LANG that
-// is set begins with "ru"; on Windows the user's display language.
-bool UserReadsRussian();
-// A name as the system takes it, as UTF-8 text for a message.
-std::string NameAsText(const char* systemName);
-
-enum class TextStream { Output, Error };
-
-// UTF-8 text as the user reads it: on POSIX in the locale's charset (C, POSIX and unknown
-// locales speak UTF-8), on Windows through the wide console API at a console and as UTF-8 with
-// CR LF line ends when redirected. False when not all of it could be written.
-bool WriteText(TextStream stream, std::string_view utf8);
-// A file's bytes (UTF-8) on standard output, unchanged; a terminal or a console, where they are
-// to be read rather than kept, is shown them as WriteText shows text, ShownAtTerminal.
-bool WriteFileContent(std::string_view bytes);
-// Each control byte but a line end in caret notation, so that a damaged list file cannot drive
-// the terminal from a CSV either.
-std::string ShownAtTerminal(std::string_view bytes);
-// Standard input's bytes, unchanged, up to capacity; size is how many arrived. False on a read
-// error.
-bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size);

@@ -4,9 +4,11 @@
 //
 // Relies on:
 //   isatty, read, write               which streams are terminals; plain bytes otherwise
-//   SIGPIPE ignored, from the first   a reader of the output that goes away (a pipe into head)
-//   write on, for the whole run       ends the output, not the session: once a write fails, no
-//                                     more are tried; the program starts no other to inherit it
+//   SIGPIPE ignored, from the menu's  a reader of the output that goes away (a pipe into head)
+//   first write on, for its run       ends the output, not the session: once a write fails, no
+//                                     more are tried; the program starts no other to inherit it.
+//                                     The command line keeps SIGPIPE's default, as a filter
+//                                     does: a reader that goes away ends it there
 //   setlocale, nl_langinfo(CODESET),  the terminal's charset, read once; the program itself
 //   iconv                             stays in the C locale
 //   ESC [ H, ESC [ 2 J, ESC [ 3 J     cursor home, clear the screen, clear the scroll-back
@@ -46,12 +48,16 @@
 
 #include "console/console.hpp"
 #include "console/posix_signals.hpp"
+#include "console/text_streams.hpp"
 
 namespace {
 
 constexpr char kClearTerminal[] = "\x1b[H\x1b[2J\x1b[3J";
 constexpr std::string_view kLineAnew = "\r\x1b[K";
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+// iconv_open's failure, which the interface defines as the value -1 cast to iconv_t.
+bool Opened(iconv_t converter) {
+  return converter != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+}
 
 // The terminal's charset, and every CP866 byte as the terminal shows it.
 struct TerminalCharset {
@@ -64,16 +70,16 @@ struct TerminalCharset {
     if (std::setlocale(LC_CTYPE, "")) {
       const char* name = nl_langinfo(CODESET);
       if (std::strcmp(name, "ANSI_X3.4-1968") != 0 && std::strlen(name) < sizeof codeset)
-        std::strcpy(codeset, name);
+        std::memcpy(codeset, name, std::strlen(name) + 1);
     }
     std::setlocale(LC_CTYPE, "C");
     iconv_t encoder = iconv_open(codeset, "UTF-32LE");
     decoder = iconv_open("UTF-32LE", codeset);
-    if (encoder == kNoConverter || decoder == kNoConverter) {
+    if (!Opened(encoder) || !Opened(decoder)) {
       // A charset iconv does not know: speak UTF-8, the common case, rather than nothing.
-      if (encoder != kNoConverter) iconv_close(encoder);
-      if (decoder != kNoConverter) iconv_close(decoder);
-      std::strcpy(codeset, "UTF-8");
+      if (Opened(encoder)) iconv_close(encoder);
+      if (Opened(decoder)) iconv_close(decoder);
+      std::memcpy(codeset, "UTF-8", sizeof "UTF-8");
       encoder = iconv_open(codeset, "UTF-32LE");
       decoder = iconv_open("UTF-32LE", codeset);
     }
@@ -415,8 +421,9 @@ void Reset() {
 
 }  // namespace
 
-const ConsoleDevice kSystemConsole = {
-    ReadInput, WriteOutput, OutputIsTerminal, ClearScreen, WaitForKey, NameInTypedCharset, Reset};
+const ConsoleDevice kSystemConsole = {ReadInput,          WriteOutput, InputIsTerminal,
+                                      OutputIsTerminal,   ClearScreen, WaitForKey,
+                                      NameInTypedCharset, Reset};
 
 // --- the command line ------------------------------------------------------------------------
 
@@ -429,7 +436,7 @@ bool LocaleSpeaksUtf8() {
 // Bytes that are no character of the source charset come out as "?".
 std::string Converted(std::string_view text, const std::string& to, const char* from) {
   iconv_t converter = iconv_open(to.c_str(), from);
-  if (converter == kNoConverter) return std::string(text);
+  if (!Opened(converter)) return std::string(text);
   std::string out;
   char* in = const_cast<char*>(text.data());
   std::size_t inLeft = text.size();
@@ -464,19 +471,24 @@ std::string NameAsText(const char* systemName) {
   return Converted(systemName, "UTF-8", Charset().codeset);
 }
 
-bool WriteText(TextStream stream, std::string_view utf8) {
+namespace {
+
+bool WriteUserText(TextStream stream, std::string_view utf8) {
   int fd = stream == TextStream::Output ? STDOUT_FILENO : STDERR_FILENO;
   if (LocaleSpeaksUtf8()) return WriteAll(fd, utf8.data(), utf8.size());
   std::string text = Converted(utf8, std::string(Charset().codeset) + "//TRANSLIT", "UTF-8");
   return WriteAll(fd, text.data(), text.size());
 }
 
-bool WriteFileContent(std::string_view bytes) {
-  if (OutputIsTerminal()) return WriteText(TextStream::Output, ShownAtTerminal(bytes));
+bool WriteOutputBytes(std::string_view bytes) {
   return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
-bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size) {
-  size = 0;
+bool ReadInputBytes(char* bytes, std::size_t capacity, std::size_t& size) {
   return ReadAll(STDIN_FILENO, bytes, capacity, size);
 }
+
+}  // namespace
+
+const TextStreamDevice kSystemTextStreams = {WriteUserText, WriteOutputBytes, OutputIsTerminal,
+                                             ReadInputBytes};

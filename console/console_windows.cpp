@@ -37,6 +37,7 @@
 #include <iterator>
 
 #include "console/console.hpp"
+#include "console/text_streams.hpp"
 
 namespace {
 
@@ -185,6 +186,10 @@ void WriteOutput(const char* bytes, std::size_t size) {
   WriteRedirected(1, bytes, size);
 }
 
+bool InputIsTerminal() {
+  return InputConsole() != nullptr;
+}
+
 bool OutputIsTerminal() {
   return OutputConsole() != nullptr;
 }
@@ -279,8 +284,8 @@ void Reset() {
 
 }  // namespace
 
-const ConsoleDevice kSystemConsole = {
-    ReadInput, WriteOutput, OutputIsTerminal, ClearScreen, WaitForKey, NameInUtf8, Reset};
+const ConsoleDevice kSystemConsole = {ReadInput,   WriteOutput, InputIsTerminal, OutputIsTerminal,
+                                      ClearScreen, WaitForKey,  NameInUtf8,      Reset};
 
 // --- the command line ------------------------------------------------------------------------
 
@@ -315,7 +320,9 @@ std::string NameAsText(const char* systemName) {
   return systemName;
 }
 
-bool WriteText(TextStream stream, std::string_view utf8) {
+namespace {
+
+bool WriteUserText(TextStream stream, std::string_view utf8) {
   HANDLE console = stream == TextStream::Output ? OutputConsole() : ErrorConsole();
   if (console) {
     std::wstring text = ConsoleTextOf(utf8);
@@ -326,15 +333,13 @@ bool WriteText(TextStream stream, std::string_view utf8) {
   return WriteRedirected(fd, utf8.data(), utf8.size());
 }
 
-bool WriteFileContent(std::string_view bytes) {
-  if (OutputConsole()) return WriteText(TextStream::Output, ShownAtTerminal(bytes));
+bool WriteOutputBytes(std::string_view bytes) {
   _setmode(1, _O_BINARY);
   return WriteRedirected(1, bytes.data(), bytes.size());
 }
 
-bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size) {
+bool ReadInputBytes(char* bytes, std::size_t capacity, std::size_t& size) {
   _setmode(0, _O_BINARY);
-  size = 0;
   while (size < capacity) {
     int got = _read(0, bytes + size,
                     static_cast<unsigned>(std::min<std::size_t>(capacity - size, INT_MAX)));
@@ -344,3 +349,8 @@ bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size) {
   }
   return true;
 }
+
+}  // namespace
+
+const TextStreamDevice kSystemTextStreams = {WriteUserText, WriteOutputBytes, OutputIsTerminal,
+                                             ReadInputBytes};

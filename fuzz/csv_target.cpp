@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/commands.hpp"
+#include "commands/csv.hpp"
 #include "tests/support/require.hpp"
 
 namespace {

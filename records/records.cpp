@@ -38,9 +38,6 @@ bool AskRecordNumber(std::string_view prompt, std::string_view noSuchRecord, int
   return false;
 }
 
-// The longest listing line: the number, the separators and every field at its full width.
-constexpr std::size_t kLineSize = 16 + sizeof(TJes);
-
 // Appends a field as it is listed: its whole width is copied, which the line has room for,
 // since a copy of a length known here costs less than one of the field's own length.
 template <std::size_t Width>
@@ -98,24 +95,25 @@ void PrintList() {
   ClrScr();
   Write(u8"Список всех работ:\n\n"_cp866);
   if (n == 0) Write(kNoRecords);
-  for (int i = 1; i <= n; ++i)
-    WriteListLine(i, WriteData);
+  for (int i = 1; i <= n; ++i) {
+    char line[kListLineSize];
+    WriteData({line, ListLine(i, T[i], line)});
+    Write("\n");
+  }
   Pause();
 }
 
 // The line is put together first: a listing is mostly short pieces, and one write a line costs
 // far less than eleven.
-void WriteListLine(int i, void (*write)(std::string_view bytes)) {
-  char line[kLineSize];
+std::size_t ListLine(int number, const TJes& record, char (&line)[kListLineSize]) {
   char* end = Append(line, " ");
-  end = std::to_chars(end, line + sizeof line, i).ptr;
-  end = AppendField(Append(end, ". "), T[i].Pribil);
-  end = AppendField(Append(end, " "), T[i].Boss);
-  end = AppendField(Append(end, " "), T[i].Mater);
-  end = AppendField(Append(end, "  "), T[i].Work);
-  end = AppendField(Append(end, " "), T[i].Contr);
-  write({line, static_cast<std::size_t>(end - line)});
-  Write("\n");
+  end = std::to_chars(end, line + sizeof line, number).ptr;
+  end = AppendField(Append(end, ". "), record.Pribil);
+  end = AppendField(Append(end, " "), record.Boss);
+  end = AppendField(Append(end, " "), record.Mater);
+  end = AppendField(Append(end, "  "), record.Work);
+  end = AppendField(Append(end, " "), record.Contr);
+  return static_cast<std::size_t>(end - line);
 }
 
 void ResetTable() {

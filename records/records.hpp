@@ -34,9 +34,13 @@ void AddRecord();
 void EditRecord();
 void DeleteRecord();
 void PrintList();
-// The listing's line of record i, its line end apart, goes through write, which decides how its
-// bytes are shown; the line end follows.
-void WriteListLine(int i, void (*write)(std::string_view bytes));
+
+// The longest listing line: the number, the separators and every field at its full width.
+inline constexpr std::size_t kListLineSize = 16 + sizeof(TJes);
+// A record's line of the listing under its number, its line end apart, as the menu and the
+// command line list it; returns its length. The fields' bytes are as stored: how a control byte
+// among them is shown is the writer's choice.
+std::size_t ListLine(int number, const TJes& record, char (&line)[kListLineSize]);
 
 // A field's text: its bytes up to its zero byte, and never past its width when a damaged file
 // left none. A listing looks at every field, so eight bytes are looked at a time.

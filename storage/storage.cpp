@@ -13,6 +13,8 @@ constexpr std::size_t kMaxFileBytes = kCapacity * sizeof(TJes);
 
 const FileStore* store = &kSystemFiles;
 
+bool anyFailed = false;
+
 // A load lands here first, so that a failed one leaves the table as it was.
 char scratch[kMaxFileBytes];
 
@@ -25,12 +27,13 @@ using SystemName = char[1024];
 bool AskFileName(SystemName& name) {
   Write(u8" Введите имя файла: "_cp866);
   char FName[100];
-  std::size_t length = ReadWord(FName);
+  std::size_t length = ReadName(FName);
   return length > 0 && length < sizeof FName && std::strlen(FName) == length &&
          LastWordWasExact() && ToSystemName(FName, name, sizeof name);
 }
 
 void Report(FileResult result, std::string_view done) {
+  anyFailed = anyFailed || result != FileResult::Done;
   switch (result) {
     case FileResult::Done:
       Write(done);
@@ -74,6 +77,18 @@ void LoadListFromFile() {
     n = static_cast<int>(size / sizeof(TJes));
   }
   Report(result, u8"\n Загрузка из файла завершена."_cp866);
+}
+
+const FileStore& Files() {
+  return *store;
+}
+
+bool AnyFileCommandFailed() {
+  return anyFailed;
+}
+
+void ResetFileCommands() {
+  anyFailed = false;
 }
 
 void UseFileStore(const FileStore& newStore) {

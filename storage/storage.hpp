@@ -11,6 +11,11 @@
 
 void SaveListToFile();
 void LoadListFromFile();
+// Whether a save or a load has failed in this session, a name refused included: a script that
+// pipes a session in learns it from the exit status.
+bool AnyFileCommandFailed();
+// As at start, nothing failed; for tests.
+void ResetFileCommands();
 
 // What became of a file operation; the commands turn it into the operator's message.
 enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed };
@@ -69,7 +74,9 @@ struct FileStore {
 
 extern const FileStore kSystemFiles;
 
-// From now on the commands use store, which must outlive its use; for the fuzz targets.
+// The store the commands use: the system's, or the one put in its place.
+const FileStore& Files();
+// From now on the commands use store, which must outlive its use; for tests and fuzz targets.
 void UseFileStore(const FileStore& store);
 
 // ---------------------------------------------------------------------------------------------

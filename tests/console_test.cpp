@@ -96,6 +96,40 @@ struct NumberCase {
   const char* next;
 };
 
+// A name typed at a terminal is the rest of its line; through a pipe it is one word.
+TEST(ReadName, TakesTheRestOfATypedLine) {
+  const struct {
+    const char* name;
+    bool typed;
+    std::string input;
+    std::string stored;
+    std::size_t length;
+    std::string next;
+  } cases[] = {
+      {"blanks inside kept, the line end left", true, "архив 31\n0\n", "архив 31", 8, "0"},
+      {"blanks and empty lines before, blanks after", true, "\n  \n  Работы 2024.dat \t\r\n4",
+       "Работы 2024.dat", 15, "4"},
+      {"quotes around taken off", true, "\"C:\\Новая папка\\a.dat\"\n", "C:\\Новая папка\\a.dat",
+       20, "<failed>"},
+      {"a quote on one side only stays", true, "\"a b\n", "\"a b", 4, "<failed>"},
+      {"quotes inside stay", true, "a \"b\" c\n", "a \"b\" c", 7, "<failed>"},
+      {"quotes alone are no name", true, "\"\"\nx", "", 0, "x"},
+      {"the end of input ends the name", true, "a b", "a b", 3, "<failed>"},
+      {"a long name is told by its length, kept to the field", true, std::string(150, 'x') + "\n",
+       std::string(99, 'x'), 150, "<failed>"},
+      {"piped: one word, the rest for the next read", false, "архив 31\n", "архив", 5, "31"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Feed(Utf8ToCp866(c.input));
+    memory_console::SetTypedAtTerminal(c.typed);
+    char field[100] = "untouched";
+    EXPECT_EQ(ReadName(field), c.length);
+    EXPECT_EQ(std::string(field), Utf8ToCp866(c.stored));
+    EXPECT_EQ(NextWord(), Utf8ToCp866(c.next));
+  }
+}
+
 TEST(ReadNumber, TakesASignedDecimalThatFitsAnInt) {
   const NumberCase cases[] = {
       {"3abc", true, 3, "abc"},
@@ -146,38 +180,29 @@ TEST(ReadChar, TakesOneCharacterAfterWhiteSpace) {
   }
 }
 
-TEST(RecoverInput, DropsTheRestOfTheLineAfterANonNumber) {
+// After an answer refused, a number that could not be read or one read whole that names no
+// record, the rest of its line goes with it; the end of input stays final.
+TEST(RecoverInput, DropsTheRestOfTheLineAfterARefusedAnswer) {
   const struct {
     const char* input;
-    const char* next;  // the read after the failed number and the recovery
+    bool numberRead;
+    const char* next;  // the read after the refused number and the recovery
   } cases[] = {
-      {"abc def\nnext", "next"}, {"-\n7", "7"}, {"99999999999 x\nnext", "next"},
-      {"abc", "<failed>"},  // the end of input stays final
-      {"", "<failed>"},
+      {"abc def\nnext", false, "next"},
+      {"-\n7", false, "7"},
+      {"99999999999 x\nnext", false, "next"},
+      {"abc", false, "<failed>"},
+      {"", false, "<failed>"},
+      {"7 3 1\nnext", true, "next"},
+      {"0x1\nnext", true, "next"},
+      {"7\n", true, "<failed>"},
+      {"7", true, "<failed>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     Feed(c.input);
     int value;
-    EXPECT_FALSE(ReadNumber(value));
-    RecoverInput();
-    EXPECT_EQ(NextWord(), c.next);
-  }
-}
-
-// A number read whole but refused by the command (one that names no record) takes the rest of
-// its line with it too.
-TEST(RecoverInput, DropsTheRestOfTheLineAfterANumberRefused) {
-  const struct {
-    const char* input;
-    const char* next;
-  } cases[] = {
-      {"7 3 1\nnext", "next"}, {"0x1\nnext", "next"}, {"7\n", "<failed>"}, {"7", "<failed>"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    Feed(c.input);
-    int value;
-    ASSERT_TRUE(ReadNumber(value));
+    EXPECT_EQ(ReadNumber(value), c.numberRead);
     RecoverInput();
     EXPECT_EQ(NextWord(), c.next);
   }

@@ -9,28 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "commands/commands.hpp"
+#include "commands/csv.hpp"
 #include "tests/support/cp866_text.hpp"
+#include "tests/support/record_builder.hpp"
 
 namespace {
 
 using namespace std::string_literals;
-
-// A record as a load would hold it: each field CP866, then zero bytes to its width.
-TJes Record(const std::string& sum, const std::string& material, const std::string& work,
-            const std::string& customer, const std::string& boss) {
-  TJes record{};
-  const std::string* fields[] = {&sum, &material, &work, &customer, &boss};
-  for (std::size_t k = 0; k < std::size(kColumns); ++k) {
-    const std::string bytes = Utf8ToCp866(*fields[k]);
-    std::memcpy(FieldOf(record, kColumns[k]), bytes.data(), bytes.size());
-  }
-  return record;
-}
-
-std::string Bytes(const std::vector<TJes>& records) {
-  return {reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TJes)};
-}
 
 std::string Export(const std::vector<TJes>& records, bool excel = false) {
   return ExportCsv(records.data(), static_cast<int>(records.size()), excel);
@@ -41,6 +26,7 @@ const char* const kKinds[] = {
     "UnclosedQuote",    "TextAfterQuote", "FieldCount",    "TooManyRows",    "NotUtf8",
     "ControlCharacter", "NotInCp866",     "TooLong",
 };
+static_assert(std::size(kKinds) == CsvProblem::TooLong + 1, "a name for every kind, in its order");
 
 // A problem in one line: "line column kind text number/limit", what is empty left out.
 std::string Told(const CsvProblem& problem) {

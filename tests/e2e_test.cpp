@@ -24,6 +24,7 @@
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program_under_test.hpp"
+#include "tests/support/record_builder.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace {
@@ -149,26 +150,13 @@ Folder FilesIn(const fs::path& folder) {
   return files;
 }
 
-// A list file's record as the program writes it: each field CP866, then zero bytes.
-std::string Record(std::initializer_list<std::string> utf8Fields) {
-  const std::size_t widths[] = {20, 50, 50, 50, 50};
-  std::string record;
-  const std::size_t* width = widths;
-  for (const std::string& field : utf8Fields) {
-    std::string bytes = Utf8ToCp866(field);
-    bytes.resize(*width++, '\0');
-    record += bytes;
-  }
-  return record;
-}
-
 // A name typed in a piped session, as it lands in the folder: the CP866 bytes as they came on
 // POSIX; on Windows the characters, which wine keeps in UTF-8.
 std::string OnDisk(const std::string& utf8Name) {
   return windows ? utf8Name : Utf8ToCp866(utf8Name);
 }
 
-const std::string kBrick = Record({"500", "Кирпич", "Кладка", "ООО", "Иванов"});
+const std::string kBrick = Bytes(Record("500", "Кирпич", "Кладка", "ООО", "Иванов"));
 const std::string kBrickListed = " 1. 500 Иванов Кирпич  Кладка ООО\n";
 const std::string kAddBrick = "1\n500 Кирпич Кладка ООО Иванов\n";
 
@@ -182,6 +170,7 @@ TEST(PipedSession, ListFiles) {
     std::string input;
     std::string output;
     Folder after;
+    int status = 0;  // 1 once a save or a load failed
   } cases[] = {
       {"save to a new file",
        {},
@@ -205,27 +194,30 @@ TEST(PipedSession, ListFiles) {
        kStart + kSaved + kMenu,
        {{"list.dat", ""}}},
       {"load, then list",
-       {{"list.dat", kBrick + Record({"7", "Лес", "Рубка", "АО", "Пётр"})}},
+       {{"list.dat", kBrick + Bytes(Record("7", "Лес", "Рубка", "АО", "Пётр"))}},
        "6\nlist.dat\n4\n0\n",
        kStart + kLoaded + kMenu + kListHeading + kBrickListed + " 2. 7 Пётр Лес  Рубка АО\n" +
            kPause + kMenu,
-       {{"list.dat", kBrick + Record({"7", "Лес", "Рубка", "АО", "Пётр"})}}},
+       {{"list.dat", kBrick + Bytes(Record("7", "Лес", "Рубка", "АО", "Пётр"))}}},
       {"load a missing file keeps the list",
        {},
        kAddBrick + "6\nnosuch.dat\n4\n0\n",
        kStart + kAdd + kMenu + kLoadScreen + kOpenError + kMenu + kListHeading + kBrickListed +
            kPause + kMenu,
-       {}},
+       {},
+       1},
       {"save into a missing folder",
        {},
        "5\nnosuch/list.dat\n0\n",
        kStart + kSaveScreen + kOpenError + kMenu,
-       {}},
+       {},
+       1},
       {"load a folder",
        {},
        "6\n.\n4\n0\n",
        kStart + kLoadScreen + kOpenError + kMenu + kEmptyList + kMenu,
-       {}},
+       {},
+       1},
       {"Cyrillic name, saved and loaded back",
        {},
        kAddBrick + "5\nсписок.dat\n3\n1\n6\nсписок.dat\n4\n0\n",
@@ -240,7 +232,7 @@ TEST(PipedSession, ListFiles) {
       WriteFileBytes(folder.path / name, bytes);
     Outcome outcome = RunProgram(c.input, folder.path);
     EXPECT_EQ(outcome.output, AsWritten(c.output));
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(FilesIn(folder.path), c.after);
   }
 }

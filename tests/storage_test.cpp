@@ -259,9 +259,15 @@ TEST_F(ListFile, LoadTakesWholeRecordsUpTo99) {
     std::size_t size;
     int n;
   } cases[] = {
-      {0, 0},          {219, 0},           {220, 1},
-      {221, 1},        {2 * 220 + 219, 2}, {99 * 220, 99},
-      {100 * 220, 99}, {101 * 220, 99},    {150 * 220 + 7, 99},
+      {0, 0},
+      {219, 0},
+      {220, 1},
+      {221, 1},
+      {2 * kRecord + 219, 2},
+      {99 * kRecord, 99},
+      {100 * kRecord, 99},
+      {101 * kRecord, 99},
+      {150 * kRecord + 7, 99},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
@@ -920,7 +926,7 @@ TEST(MemoryFiles, LeftoversFileIdsAndStandardInput) {
   for (std::string_view name :
        {"list", ".list.9-0", ".list.tmp-abcdefghijkl", ".list.9-100", "other"})
     memory_storage::PlaceFile(name, "bytes");
-  const FileStore& files = memory_storage::Files();
+  const FileStore& files = Files();
   std::vector<Leftover> found = files.leftovers("list");
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].name, ".list.9-0");

@@ -523,8 +523,34 @@ TEST(Terminal, InputEndingInsideACharacterEndsWithAQuestionMark) {
   session.Until(kOpenError);
   session.Type("x");
   EXPECT_EQ(session.Until(kMenu), kMenu);
-  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kExited, 0}));
+  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kExited, 1}));
   EXPECT_EQ(Entries(session.dir()), std::set<std::string>{});
+}
+
+// Typed at a terminal, a file name is the rest of its line, blanks and all; quotes around it
+// are taken off; and no word of it is left to run as a menu choice: "31" would have deleted
+// record 1 as choice 3, "2024" would have opened an edit of record 24.
+TEST(Terminal, FileNameIsTheRestOfTheTypedLine) {
+  TerminalSession session;
+  session.Until(kMenu);
+  session.Type("1\n1 2 3 4 5\n");
+  session.Until(kMenu);
+  const std::string saved = "\n Вывод в файл завершен." + transcript::kPause;
+  for (const char* typed : {"5 архив 31\n", "5\n  \"Работы 2024.dat\"  \n"}) {
+    session.Type(typed);
+    session.Until(saved);
+    session.Type("x");
+    session.Until(kMenu);
+  }
+  session.Type("4\n");
+  EXPECT_EQ(session.Until(transcript::kPause),
+            "4\n" + kClear + "Список всех работ:\n\n 1. 1 5 2  3 4\n" + transcript::kPause);
+  session.Type("x");
+  session.Until(kMenu);
+  session.Type("0\n");
+  EXPECT_EQ(session.NextEvent(), (JobEvent{JobEvent::kExited, 0}));
+  EXPECT_EQ(Entries(session.dir()), (std::set<std::string>{"архив 31", "Работы 2024.dat"}));
+  EXPECT_EQ(ReadSaved(session.dir() / "архив 31").bytes.size(), 220u);
 }
 
 TEST(Terminal, ControlBytesFromAFileAreShownVisibly) {

@@ -4,12 +4,14 @@
 
 #include <stdexcept>
 
-#include "console/cp866.hpp"
+#include "console/charset.hpp"
 
 std::string Utf8ToCp866(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
-    int byte = UnicodeToCp866(NextCodePoint(utf8.data(), i));
+    char32_t codePoint = 0;
+    if (!DecodeUtf8(utf8, i, codePoint)) throw std::invalid_argument("test text not UTF-8");
+    int byte = UnicodeToCp866(codePoint);
     if (byte < 0) throw std::invalid_argument("test text outside CP866");
     out += static_cast<char>(byte);
   }

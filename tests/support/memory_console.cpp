@@ -7,6 +7,7 @@
 #include "app/app.hpp"
 #include "console/console.hpp"
 #include "records/records.hpp"
+#include "storage/storage.hpp"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct MemoryState {
 MemoryState state;
 // How the test set the device up: kept until memory_console::Reset.
 bool terminal = false;
+bool typedAtTerminal = false;
 std::optional<char> lostStandIn;
 
 std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size) {
@@ -31,7 +33,7 @@ std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size)
   if (state.nextChunk == state.chunks.size()) return 0;
   const std::string& chunk = state.chunks[state.nextChunk];
   std::size_t count = std::min(size, chunk.size() - state.chunkPos);
-  std::memcpy(buffer, chunk.data() + state.chunkPos, count);
+  std::copy_n(chunk.data() + state.chunkPos, count, buffer);
   for (std::size_t i = 0; i < count; ++i) {
     lost[i] = lostStandIn && buffer[i] == *lostStandIn;
     anyLost = anyLost || lost[i];
@@ -46,6 +48,9 @@ std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size)
 
 void WriteOutput(const char* bytes, std::size_t size) {
   state.output.append(bytes, size);
+}
+bool InputIsTerminal() {
+  return typedAtTerminal;
 }
 bool OutputIsTerminal() {
   return terminal;
@@ -68,8 +73,8 @@ void Forget() {
   state = {};
 }
 
-const ConsoleDevice kMemoryConsole = {
-    ReadInput, WriteOutput, OutputIsTerminal, ClearScreen, WaitForKey, NameAsTyped, Forget};
+const ConsoleDevice kMemoryConsole = {ReadInput,   WriteOutput, InputIsTerminal, OutputIsTerminal,
+                                      ClearScreen, WaitForKey,  NameAsTyped,     Forget};
 
 }  // namespace
 
@@ -81,6 +86,9 @@ void SetInput(std::vector<std::string> cp866Chunks) {
 }
 void SetTerminal(bool isTerminal) {
   terminal = isTerminal;
+}
+void SetTypedAtTerminal(bool atTerminal) {
+  typedAtTerminal = atTerminal;
 }
 void SetLostStandIn(char standIn) {
   lostStandIn = standIn;
@@ -99,7 +107,9 @@ void Reset() {
   UseConsoleDevice(kMemoryConsole);
   ResetTable();
   ResetConsole();
+  ResetFileCommands();
   terminal = false;
+  typedAtTerminal = false;
   lostStandIn.reset();
 }
 

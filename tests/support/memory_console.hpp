@@ -12,7 +12,10 @@ namespace memory_console {
 
 // The input arrives in these chunks, one per read that has to wait.
 void SetInput(std::vector<std::string> cp866Chunks);
+// Standard output as a terminal: control bytes of records shown in caret notation.
 void SetTerminal(bool terminal);
+// Standard input typed at a terminal, line by line: a file name is the rest of its line.
+void SetTypedAtTerminal(bool atTerminal);
 // From now on every standIn byte of the input is taken as the "?" that a terminal gives for a
 // character that CP866 lacks.
 void SetLostStandIn(char standIn);
@@ -21,7 +24,7 @@ const std::string& Output();
 // How much output had been flushed when each read began to wait.
 const std::vector<std::size_t>& OutputAtEachRead();
 int KeyWaits();
-// Everything back as at start: table, console state, input, output.
+// Everything back as at start: table, console state, input, output, no file command failed.
 void Reset();
 
 }  // namespace memory_console

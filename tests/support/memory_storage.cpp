@@ -22,14 +22,18 @@ struct File {
 // Saving under a new name once every place is taken fails as a folder without room would.
 std::array<File, 8> files;
 std::size_t fileCount = 0;
+memory_storage::Caller caller = memory_storage::Caller::Menu;
 
-// A name is one word the operator typed: never empty, never cut, never holding white space.
+// A name the operator typed: never empty, never cut, never holding a line end, never with a
+// blank at either end; through a pipe one word.
 void RequireTypedName(const char* name) {
   const void* end = std::memchr(name, '\0', 100);
   Require(end != nullptr, "a file name is at most 99 bytes");
   std::string_view word(name, static_cast<std::size_t>(static_cast<const char*>(end) - name));
   Require(!word.empty(), "a file name is not empty");
-  Require(word.find_first_of(" \t\n\v\f\r") == std::string_view::npos, "a file name is one word");
+  Require(word.find('\n') == std::string_view::npos, "a file name is on one line");
+  Require(word.find_first_of(" \t\v\f\r") != 0 && word.find_last_of(" \t\v\f\r") != word.size() - 1,
+          "a file name has no blank at either end");
 }
 
 File* Find(std::string_view name) {
@@ -38,11 +42,16 @@ File* Find(std::string_view name) {
   return file == end ? nullptr : &*file;
 }
 
-FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
+// The menu saves the table's records 1 to n, at most 99 of them, under a name typed.
+void RequireMenuSave(const char* name, const char* bytes, std::size_t size) {
   RequireTypedName(name);
   Require(size == static_cast<std::size_t>(n) * sizeof(TJes) && n >= 0 && n <= kCapacity,
           "a save writes records 1 to n, at most 99 of them");
   Require(bytes == reinterpret_cast<const char*>(&T[1]), "a save starts at slot 1");
+}
+
+FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
+  if (caller == memory_storage::Caller::Menu) RequireMenuSave(name, bytes, size);
   File* file = Find(name);
   if (!file) {
     if (fileCount == files.size()) return FileResult::OpenFailed;
@@ -56,7 +65,7 @@ FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
 
 FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
                     FileExtent* extent) {
-  RequireTypedName(name);
+  if (caller == memory_storage::Caller::Menu) RequireTypedName(name);
   const File* file = Find(name);
   if (!file) return FileResult::OpenFailed;
   if (extent) *extent = {file->bytes.size(), true};
@@ -100,9 +109,10 @@ const FileStore kMemoryFiles = {ReplaceFile, ReadFile, Leftovers, FileIdOf, Stan
 
 namespace memory_storage {
 
-void Reset() {
+void Reset(Caller newCaller) {
   UseFileStore(kMemoryFiles);
   fileCount = 0;
+  caller = newCaller;
   standardInput.clear();
 }
 
@@ -116,8 +126,46 @@ const std::string* Content(std::string_view name) {
   return file ? &file->bytes : nullptr;
 }
 
-const FileStore& Files() {
-  return kMemoryFiles;
+std::map<std::string, std::string> AllFiles() {
+  std::map<std::string, std::string> all;
+  for (std::size_t k = 0; k < fileCount; ++k)
+    all[files[k].name] = files[k].bytes;
+  return all;
+}
+
+namespace {
+
+// count records of 220 bytes, each its number's byte repeated, with zero bytes here and there.
+std::string Records(std::size_t count) {
+  std::string bytes;
+  for (std::size_t i = 1; i <= count; ++i) {
+    std::string record(sizeof(TJes), static_cast<char>('0' + i % 10));
+    for (std::size_t at = i % 7; at < record.size(); at += 23)
+      record[at] = '\0';
+    bytes += record;
+  }
+  return bytes;
+}
+
+// Every byte value in turn, over a whole table and a little past it.
+std::string Garbage() {
+  std::string bytes(kCapacity * sizeof(TJes) + 7, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(i * 7 + 1);
+  return bytes;
+}
+
+}  // namespace
+
+void PlaceSampleFiles() {
+  static const std::string small = Records(3), big = Records(101), cut = Records(2) + "x";
+  static const std::string garbage = Garbage();
+  PlaceFile("list", small);
+  PlaceFile("big", big);
+  PlaceFile("cut", cut);
+  PlaceFile("junk", garbage);
+  PlaceFile("unreadable", big, Fault::Read);
+  PlaceFile("full", small, Fault::Write);
 }
 
 void SetStandardInputFile(std::string_view name) {

@@ -1,0 +1,190 @@
+// The command line: the options parsed by the system's getopt_long after the option table, the
+// command that the first operand names, and its operands counted before it runs.
+#include <getopt.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "commands/messages.hpp"
+#include "commands/options.hpp"
+#include "commands/report.hpp"
+#include "commands/request.hpp"
+#include "console/text_streams.hpp"
+
+namespace {
+
+struct Command {
+  std::string_view name;
+  std::string (*operands)();  // as the usage writes them
+  std::size_t operandCount;
+  int (*run)(const Request&);
+};
+
+const Command kCommands[] = {
+    {"list", Say<Msg::FileOperand>, 1, ListCommand},
+    {"check", Say<Msg::FileOperand>, 1, CheckCommand},
+    {"export", Say<Msg::FileOperand>, 1, ExportCommand},
+    {"import", Say<Msg::CsvAndFileOperands>, 2, ImportCommand},
+};
+
+// What the arguments asked for: the request, and the options given, to be checked against the
+// command.
+struct Parsed {
+  Request request;
+  std::vector<Opt> given;
+};
+
+const OptionSpec& SpecOf(int id) {
+  return *std::find_if(std::begin(kOptionTable), std::end(kOptionTable),
+                       [id](const OptionSpec& spec) { return static_cast<int>(spec.id) == id; });
+}
+
+std::string LongName(int id) {
+  return std::string("--") + SpecOf(id).name;
+}
+
+// getopt_long's view of the table; a leading ":" in the short options tells a missing value
+// from an unknown option.
+struct GetoptTable {
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";
+  GetoptTable() {
+    for (const OptionSpec& spec : kOptionTable) {
+      const int id = static_cast<int>(spec.id);
+      longOptions.push_back(
+          {spec.name, spec.takesValue ? required_argument : no_argument, nullptr, id});
+      if (spec.shortName)
+        shortOptions +=
+            spec.takesValue ? std::string{spec.shortName, ':'} : std::string{spec.shortName};
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+  }
+};
+
+// What getopt_long refused, as the user wrote it. Its implementations differ in the status
+// they give a value where none belongs, but agree on optopt: the option's id, or 0 for an
+// unknown long option.
+std::string OptionError(int status, std::string_view written) {
+  if (!written.starts_with("--")) {
+    const std::string shortName = {'-', static_cast<char>(optopt)};
+    return status == ':' ? Say<Msg::NeedsValue>(shortName) : Say<Msg::UnknownOption>(shortName);
+  }
+  const std::size_t equals = written.find('=');
+  if (optopt == 0) return Say<Msg::UnknownOption>(written.substr(0, equals));
+  return equals != std::string_view::npos ? Say<Msg::TakesNoValue>(LongName(optopt))
+                                          : Say<Msg::NeedsValue>(LongName(optopt));
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+  });
+}
+
+bool TakeCharset(std::string_view value, CsvOptions& csv) {
+  constexpr std::pair<std::string_view, CsvCharset> kCharsets[] = {
+      {"utf-8", CsvCharset::Utf8}, {"cp1251", CsvCharset::Cp1251}, {"cp866", CsvCharset::Cp866}};
+  for (const auto& [name, charset] : kCharsets)
+    if (EqualIgnoringCase(value, name)) {
+      csv.charset = charset;
+      return true;
+    }
+  UsageError(Say<Msg::UnknownCharset>(value));
+  return false;
+}
+
+bool TakeSeparator(std::string_view value, CsvOptions& csv) {
+  const bool usable = value.size() == 1 && value[0] != '"' &&
+                      (value[0] == '\t' || (value[0] >= ' ' && value[0] <= '~'));
+  if (!usable) {
+    UsageError(Say<Msg::UnusableSeparator>(value));
+    return false;
+  }
+  csv.separator = value[0];
+  return true;
+}
+
+// An option into the request, with its value where it takes one; false, with the usage error
+// told, when the value is none of the option's.
+bool Take(Opt id, const char* value, Request& request) {
+  switch (id) {
+    case Opt::Output:
+      request.output = value;
+      return true;
+    case Opt::Charset:
+      return TakeCharset(value, request.csv);
+    case Opt::Separator:
+      return TakeSeparator(value, request.csv);
+    case Opt::Excel:
+      request.csv.excel = true;
+      return true;
+    case Opt::Help:
+    case Opt::Version:
+      return true;
+  }
+  return true;
+}
+
+// False, with the usage error told, on an option that is none of the program's.
+bool ParseArguments(std::vector<std::string>& arguments, Parsed& parsed) {
+  static const GetoptTable table;
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (std::string& argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(arguments.size());
+  // Each run parses afresh: 0 makes getopt start over, on glibc and MinGW-w64 alike.
+  optind = 0;
+  opterr = 0;
+  for (int id; (id = getopt_long(argc, argv.data(), table.shortOptions.c_str(),
+                                 table.longOptions.data(), nullptr)) != -1;) {
+    if (id == '?' || id == ':') {
+      UsageError(OptionError(id, argv[static_cast<std::size_t>(optind - 1)]));
+      return false;
+    }
+    parsed.given.push_back(static_cast<Opt>(id));
+    if (!Take(static_cast<Opt>(id), optarg, parsed.request)) return false;
+  }
+  parsed.request.operands.assign(argv.begin() + optind, argv.end() - 1);
+  return true;
+}
+
+bool Given(const Parsed& parsed, Opt id) {
+  return std::find(parsed.given.begin(), parsed.given.end(), id) != parsed.given.end();
+}
+
+int Run(const Parsed& parsed) {
+  if (Given(parsed, Opt::Help)) return Print(Say<Msg::Help>());
+  if (Given(parsed, Opt::Version))
+    return Print("workreg " WORKREG_VERSION "\n" + Say<Msg::License>() + "\n");
+  const std::vector<std::string>& operands = parsed.request.operands;
+  if (operands.empty()) return UsageError(Say<Msg::NoCommand>());
+  const std::string& name = operands[0];
+  const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                        [&](const Command& c) { return c.name == name; });
+  if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(name));
+  for (Opt id : parsed.given) {
+    const auto& takers = SpecOf(static_cast<int>(id)).commands;
+    if (std::find(takers.begin(), takers.end(), name) == takers.end())
+      return UsageError(Say<Msg::ForeignOption>(LongName(static_cast<int>(id)), name));
+  }
+  if (operands.size() <= command->operandCount)
+    return UsageError(Say<Msg::MissingOperand>(name, command->operands()));
+  if (operands.size() > command->operandCount + 1)
+    return UsageError(Say<Msg::ExtraOperand>(operands[command->operandCount + 1]));
+  return command->run(parsed.request);
+}
+
+}  // namespace
+
+int RunCommandLine(std::vector<std::string> arguments) {
+  UseLanguage(UserReadsRussian() ? Language::Russian : Language::English);
+  Parsed parsed;
+  if (!ParseArguments(arguments, parsed)) return kFailed;
+  return Run(parsed);
+}

@@ -1,0 +1,117 @@
+// export and import: a list file as a CSV for a spreadsheet, and a spreadsheet's CSV as a list
+// file. Both write with the safe save of the menu.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "commands/csv.hpp"
+#include "commands/list_file.hpp"
+#include "commands/messages.hpp"
+#include "commands/report.hpp"
+#include "commands/request.hpp"
+#include "console/text_streams.hpp"
+#include "storage/storage.hpp"
+
+namespace {
+
+// Refusals told one by one before the rest are only counted.
+constexpr std::size_t kProblemsTold = 20;
+
+// Room for any CSV of 99 rows that could be taken, many times over.
+constexpr std::size_t kMostCsvBytes = 1 << 20;
+char csvBytes[kMostCsvBytes + 1];
+
+std::string Described(const CsvProblem& problem) {
+  const std::string number = std::to_string(problem.number);
+  switch (problem.kind) {
+    case CsvProblem::NoHeader:
+      return Say<Msg::CsvNoHeader>();
+    case CsvProblem::TooLarge:
+      return Say<Msg::CsvTooLarge>(number);
+    case CsvProblem::UnknownColumn:
+      return Say<Msg::CsvUnknownColumn>(problem.text);
+    case CsvProblem::RepeatedColumn:
+      return Say<Msg::CsvRepeatedColumn>(problem.text);
+    case CsvProblem::MissingColumn:
+      return Say<Msg::CsvMissingColumn>(problem.column, problem.text);
+    case CsvProblem::UnclosedQuote:
+      return Say<Msg::CsvUnclosedQuote>();
+    case CsvProblem::TextAfterQuote:
+      return Say<Msg::CsvTextAfterQuote>();
+    case CsvProblem::FieldCount:
+      return Say<Msg::CsvFieldCount>(number);
+    case CsvProblem::TooManyRows:
+      return Say<Msg::CsvTooManyRows>(number);
+    case CsvProblem::NotUtf8:
+      return Say<Msg::CsvNotUtf8>();
+    case CsvProblem::ControlCharacter:
+      return Say<Msg::CsvControlCharacter>(Hex(problem.number, 4));
+    case CsvProblem::NotInCp866:
+      return Say<Msg::CsvNotInCp866>(problem.text, Hex(problem.number, 4));
+    case CsvProblem::TooLong:
+      return Say<Msg::CsvTooLong>(number, std::to_string(problem.limit));
+  }
+  return {};
+}
+
+// "in.csv:3: Материал: what is wrong", without what the problem has no place for.
+std::string Located(const std::string& csvName, const CsvProblem& problem) {
+  std::string where = csvName + ":";
+  if (problem.line > 0) where += std::to_string(problem.line) + ":";
+  where += " ";
+  if (!problem.column.empty() && problem.kind != CsvProblem::MissingColumn)
+    where += problem.column + ": ";
+  return where + Described(problem);
+}
+
+int Refuse(const std::string& csvName, const std::string& fileName,
+           const std::vector<CsvProblem>& problems) {
+  std::string told;
+  for (std::size_t k = 0; k < std::min(problems.size(), kProblemsTold); ++k)
+    told += "workreg: " + Located(csvName, problems[k]) + "\n";
+  if (problems.size() > kProblemsTold)
+    told += "workreg: " + Counted<Msg::AndMoreProblems>(problems.size() - kProblemsTold, csvName) +
+            "\n";
+  told += "workreg: " + Say<Msg::NotWritten>(fileName) + "\n";
+  WriteText(TextStream::Error, told);
+  return kRefused;
+}
+
+// The CSV's bytes, from standard input for "-".
+FileResult ReadCsv(const std::string& csvName, std::size_t& size) {
+  if (csvName != "-")
+    return Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
+  return ReadStandardInput(csvBytes, sizeof csvBytes, size) ? FileResult::Done
+                                                            : FileResult::ReadFailed;
+}
+
+}  // namespace
+
+int ExportCommand(const Request& request) {
+  FileExtent extent;
+  if (int status = LoadList(request.operands[1], extent)) return status;
+  for (const std::string& part : UnreadParts(Shown(request.operands[1]), extent))
+    Complain(part);
+  const std::string csv = ExportCsv(&T[1], n, request.csv.excel);
+  if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
+  FileResult result = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
+  return result == FileResult::Done ? kDone : FileError(Shown(request.output), result);
+}
+
+int ImportCommand(const Request& request) {
+  const std::string& csvName = request.operands[1];
+  const std::string& file = request.operands[2];
+  const std::string shownCsv = csvName == "-" ? Say<Msg::StandardInput>() : Shown(csvName);
+  std::size_t size = 0;
+  if (FileResult read = ReadCsv(csvName, size); read != FileResult::Done)
+    return FileError(shownCsv, read);
+  std::vector<CsvProblem> problems;
+  if (size > kMostCsvBytes)
+    problems.push_back({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
+  else
+    ImportCsv({csvBytes, size}, request.csv, &T[1], n, problems);
+  if (!problems.empty()) return Refuse(shownCsv, Shown(file), problems);
+  FileResult result = Files().replaceFile(file.c_str(), reinterpret_cast<const char*>(&T[1]),
+                                          static_cast<std::size_t>(n) * sizeof(TJes));
+  return result == FileResult::Done ? kDone : FileError(Shown(file), result);
+}

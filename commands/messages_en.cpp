@@ -1,0 +1,84 @@
+// The command line's texts in English.
+#include "commands/messages.hpp"
+
+namespace {
+
+std::size_t EnglishForm(std::uint64_t count) {
+  return count == 1 ? 0 : 1;
+}
+
+}  // namespace
+
+constexpr messages::Catalogue messages::kEnglish = MakeCatalogue(
+    {2, EnglishForm},
+    {
+        {Msg::Help, {R"(Usage: workreg                  the menu of the register
+       workreg COMMAND [OPTION]... FILE...
+Commands (FILE is a list file):
+  list FILE            the records of FILE, one a line, as the menu lists them
+  check FILE           what is damaged in FILE; status 1 when anything is
+  export [--excel] [-o OUT] FILE
+                       FILE as CSV (UTF-8) on standard output, or in OUT
+  import [--excel] [--charset=NAME] [--separator=C] CSV FILE
+                       FILE replaced by the records of CSV (-: standard input)
+Options:
+  -o, --output=OUT     where export writes the CSV (-: standard output)
+      --excel          for a spreadsheet: byte-order mark, ";", and a "'" in
+                       front of a field a spreadsheet would run as a formula
+      --charset=NAME   the CSV's charset: utf-8, cp1251 or cp866 (by default
+                       UTF-8, or CP1251 when the bytes are not UTF-8)
+      --separator=C    the separator (by default the header row's , or ;)
+  -h, --help           this help
+  -V, --version        the version and the licence
+Exit status: 0 done, 1 data refused or found damaged, 2 a usage error or a
+file that could not be opened, read or written. More in: man workreg
+)"}},
+        {Msg::License, {"License: MIT"}},
+        {Msg::TryHelp, {"Try 'workreg --help'."}},
+        {Msg::NoCommand, {"no command given"}},
+        {Msg::UnknownCommand, {"unknown command '{1}'"}},
+        {Msg::UnknownOption, {"unknown option '{1}'"}},
+        {Msg::NeedsValue, {"option '{1}' needs a value"}},
+        {Msg::TakesNoValue, {"option '{1}' takes no value"}},
+        {Msg::ForeignOption, {"option '{1}' is not for '{2}'"}},
+        {Msg::MissingOperand, {"missing operand: workreg {1} {2}"}},
+        {Msg::FileOperand, {"FILE"}},
+        {Msg::CsvAndFileOperands, {"CSV FILE"}},
+        {Msg::ExtraOperand, {"extra operand '{1}'"}},
+        {Msg::UnknownCharset, {"unknown charset '{1}': utf-8, cp1251 or cp866"}},
+        {Msg::UnusableSeparator, {"unusable separator '{1}': one character, not '\"'"}},
+
+        {Msg::CannotOpen, {"{1}: cannot open"}},
+        {Msg::CannotRead, {"{1}: read error"}},
+        {Msg::CannotWrite, {"{1}: write error"}},
+        {Msg::StandardInput, {"standard input"}},
+        {Msg::StandardOutput, {"standard output"}},
+
+        {Msg::ShortTail,
+         {"{1}: the size is not a multiple of 220: a load does not read {2} at the end"}},
+        {Msg::PastCapacity, {"{1}: {2}: a load does not read those past 99"}},
+        {Msg::NoZeroByte, {"{1}: record {2}, {3}: no zero byte, the field fills its width"}},
+        {Msg::ControlByte, {"{1}: record {2}, {3}: control byte 0x{4} before the zero byte"}},
+        {Msg::Summary, {"{1}: {2}, {3}"}},
+
+        {Msg::AndMoreProblems, {"{2}: and {1} more problem", "{2}: and {1} more problems"}},
+        {Msg::NotWritten, {"{1}: nothing written, the file is as it was"}},
+
+        {Msg::CsvNoHeader, {"no header row"}},
+        {Msg::CsvTooLarge, {"more than {1} bytes, far more than 99 rows take"}},
+        {Msg::CsvUnknownColumn, {"unknown column '{1}'"}},
+        {Msg::CsvRepeatedColumn, {"repeated column '{1}'"}},
+        {Msg::CsvMissingColumn, {"no column '{1}' ({2})"}},
+        {Msg::CsvUnclosedQuote, {"the quoted field is not closed"}},
+        {Msg::CsvTextAfterQuote, {"text after the closing quote"}},
+        {Msg::CsvFieldCount, {"expected 5 fields, found {1}"}},
+        {Msg::CsvTooManyRows, {"more than 99 data rows ({1})"}},
+        {Msg::CsvNotUtf8, {"not valid UTF-8"}},
+        {Msg::CsvControlCharacter, {"control character U+{1}"}},
+        {Msg::CsvNotInCp866, {"character '{1}' (U+{2}) is not in CP866"}},
+        {Msg::CsvTooLong, {"{1} bytes, the field holds {2}"}},
+
+        {Msg::Records, {"{1} record", "{1} records"}},
+        {Msg::Problems, {"{1} problem", "{1} problems"}},
+        {Msg::Bytes, {"{1} byte", "{1} bytes"}},
+    });

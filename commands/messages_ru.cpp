@@ -1,0 +1,90 @@
+// The command line's texts in Russian.
+#include "commands/messages.hpp"
+
+namespace {
+
+// One form for 1, 21, 31 ...; one for 2 to 4, 22 to 24 ...; one for the rest, 11 to 14 and
+// 111 to 114 among them.
+std::size_t RussianForm(std::uint64_t count) {
+  const std::uint64_t units = count % 10;
+  if (count % 100 / 10 == 1 || units == 0 || units > 4) return 2;
+  return units == 1 ? 0 : 1;
+}
+
+}  // namespace
+
+constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
+    {3, RussianForm},
+    {
+        {Msg::Help, {R"(Запуск: workreg                 меню регистра
+        workreg КОМАНДА [ПАРАМЕТР]... ФАЙЛ...
+Команды (ФАЙЛ — файл списка работ):
+  list ФАЙЛ            записи файла по одной в строке, как в меню
+  check ФАЙЛ           что повреждено в файле; код 1, если хоть что-то
+  export [--excel] [-o ВЫХОД] ФАЙЛ
+                       ФАЙЛ как CSV (UTF-8) на стандартный вывод или в ВЫХОД
+  import [--excel] [--charset=ИМЯ] [--separator=С] CSV ФАЙЛ
+                       записи CSV (-: стандартный ввод) вместо записей ФАЙЛА
+Параметры:
+  -o, --output=ВЫХОД   куда export пишет CSV (-: стандартный вывод)
+      --excel          для электронной таблицы: метка порядка байтов, «;»
+                       и «'» перед полем, которое таблица сочла бы формулой
+      --charset=ИМЯ    кодировка CSV: utf-8, cp1251 или cp866 (по умолчанию
+                       UTF-8, а если байты не UTF-8, то CP1251)
+      --separator=С    разделитель полей CSV (по умолчанию «,» или «;» из
+                       строки заголовков)
+  -h, --help           эта справка
+  -V, --version        версия и лицензия
+Код завершения: 0 — готово, 1 — данные отвергнуты или файл повреждён,
+2 — ошибка в командной строке или файл не открылся, не прочёлся, не записался.
+Подробнее: man workreg
+)"}},
+        {Msg::License, {"Лицензия: MIT"}},
+        {Msg::TryHelp, {"Попробуйте «workreg --help»."}},
+        {Msg::NoCommand, {"не указана команда"}},
+        {Msg::UnknownCommand, {"неизвестная команда «{1}»"}},
+        {Msg::UnknownOption, {"неизвестный параметр «{1}»"}},
+        {Msg::NeedsValue, {"параметру «{1}» нужно значение"}},
+        {Msg::TakesNoValue, {"параметр «{1}» не принимает значения"}},
+        {Msg::ForeignOption, {"параметр «{1}» не для команды «{2}»"}},
+        {Msg::MissingOperand, {"не хватает операнда: workreg {1} {2}"}},
+        {Msg::FileOperand, {"ФАЙЛ"}},
+        {Msg::CsvAndFileOperands, {"CSV ФАЙЛ"}},
+        {Msg::ExtraOperand, {"лишний операнд «{1}»"}},
+        {Msg::UnknownCharset, {"неизвестная кодировка «{1}»: utf-8, cp1251 или cp866"}},
+        {Msg::UnusableSeparator, {"негодный разделитель «{1}»: нужен один символ, не «\"»"}},
+
+        {Msg::CannotOpen, {"{1}: не удаётся открыть"}},
+        {Msg::CannotRead, {"{1}: ошибка чтения"}},
+        {Msg::CannotWrite, {"{1}: ошибка записи"}},
+        {Msg::StandardInput, {"стандартный ввод"}},
+        {Msg::StandardOutput, {"стандартный вывод"}},
+
+        {Msg::ShortTail, {"{1}: размер не кратен 220: загрузка не прочтёт {2} в конце файла"}},
+        {Msg::PastCapacity, {"{1}: {2}: загрузка не прочтёт записи после 99-й"}},
+        {Msg::NoZeroByte, {"{1}: запись {2}, {3}: нет нулевого байта, поле заполнено до конца"}},
+        {Msg::ControlByte, {"{1}: запись {2}, {3}: управляющий байт 0x{4} до нулевого байта"}},
+        {Msg::Summary, {"{1}: {2}, {3}"}},
+
+        {Msg::AndMoreProblems,
+         {"{2}: и ещё {1} проблема", "{2}: и ещё {1} проблемы", "{2}: и ещё {1} проблем"}},
+        {Msg::NotWritten, {"{1}: ничего не записано, файл остался прежним"}},
+
+        {Msg::CsvNoHeader, {"нет строки заголовков"}},
+        {Msg::CsvTooLarge, {"больше {1} байтов — много больше, чем занимают 99 строк"}},
+        {Msg::CsvUnknownColumn, {"неизвестный столбец «{1}»"}},
+        {Msg::CsvRepeatedColumn, {"столбец «{1}» повторяется"}},
+        {Msg::CsvMissingColumn, {"нет столбца «{1}» ({2})"}},
+        {Msg::CsvUnclosedQuote, {"поле в кавычках не закрыто"}},
+        {Msg::CsvTextAfterQuote, {"текст после закрывающей кавычки"}},
+        {Msg::CsvFieldCount, {"ожидалось 5 полей, а их {1}"}},
+        {Msg::CsvTooManyRows, {"строк данных больше 99 ({1})"}},
+        {Msg::CsvNotUtf8, {"недопустимые байты UTF-8"}},
+        {Msg::CsvControlCharacter, {"управляющий символ U+{1}"}},
+        {Msg::CsvNotInCp866, {"символа «{1}» (U+{2}) нет в CP866"}},
+        {Msg::CsvTooLong, {"байтов: {1}, а поле вмещает {2}"}},
+
+        {Msg::Records, {"{1} запись", "{1} записи", "{1} записей"}},
+        {Msg::Problems, {"{1} проблема", "{1} проблемы", "{1} проблем"}},
+        {Msg::Bytes, {"{1} байт", "{1} байта", "{1} байт"}},
+    });

@@ -1,0 +1,26 @@
+// The command line's options, in one table: what the parser, the check of which command takes
+// which option, and the help all go by.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+enum class Opt { Help = 'h', Version = 'V', Output = 'o', Excel = 0x100, Charset, Separator };
+
+struct OptionSpec {
+  Opt id;
+  char shortName;  // after "-"; '\0' for none
+  bool takesValue;
+  const char* name;  // the long name, after "--"
+  // The commands that take it; none listed: it stands for itself, with any command or none.
+  std::array<std::string_view, 4> commands;
+};
+
+inline constexpr OptionSpec kOptionTable[] = {
+    {Opt::Help, 'h', false, "help", {}},
+    {Opt::Version, 'V', false, "version", {}},
+    {Opt::Output, 'o', true, "output", {"export"}},
+    {Opt::Excel, '\0', false, "excel", {"export", "import"}},
+    {Opt::Charset, '\0', true, "charset", {"import"}},
+    {Opt::Separator, '\0', true, "separator", {"import"}},
+};

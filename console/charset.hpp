@@ -1,0 +1,240 @@
+// The charsets the program meets, in one place: CP866, in which every text and record is held;
+// CP1251, in which a spreadsheet's plain save on a Russian Windows writes Cyrillic; UTF-8, the
+// charset of the sources, of the command line's texts and of the systems around. Their tables,
+// one checked UTF-8 decoder and its encoder, the byte classes every layer asks about, caret
+// notation, and the u8"..."_cp866 literal that writes a text once, readably, and holds it as
+// CP866 bytes from compile time on. Nothing here touches a stream.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+// ---------------------------------------------------------------------------------------------
+// Byte classes
+
+// ASCII's C0 controls and DEL: what a terminal may take as a command rather than a character.
+constexpr bool IsControlByte(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+constexpr bool IsAsciiDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+// A control byte's caret form, as terminals show them: ESC as "^[", DEL as "^?".
+constexpr char CaretForm(unsigned char control) {
+  return static_cast<char>(control ^ 0x40);
+}
+
+// Hands bytes to out (a callable taking a std::string_view) with every byte at which
+// needsCaret(bytes, i) holds in caret notation; the runs between go out whole, as they are.
+template <class NeedsCaret, class Out>
+void InCaretNotation(std::string_view bytes, NeedsCaret needsCaret, Out out) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (!needsCaret(bytes, i)) continue;
+    if (i > run) out(bytes.substr(run, i - run));
+    const char caret[] = {'^', CaretForm(static_cast<unsigned char>(bytes[i]))};
+    out(std::string_view(caret, sizeof caret));
+    run = i + 1;
+  }
+  if (run < bytes.size()) out(bytes.substr(run));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Code page tables: the Unicode code points of the bytes 0x80 to 0xFF; the lower half is ASCII.
+// Sixteen to a row, as code page tables are laid out.
+
+// clang-format off
+inline constexpr char16_t kCp866UpperHalf[128] = {
+    u'А', u'Б', u'В', u'Г', u'Д', u'Е', u'Ж', u'З', u'И', u'Й', u'К', u'Л', u'М', u'Н', u'О', u'П',
+    u'Р', u'С', u'Т', u'У', u'Ф', u'Х', u'Ц', u'Ч', u'Ш', u'Щ', u'Ъ', u'Ы', u'Ь', u'Э', u'Ю', u'Я',
+    u'а', u'б', u'в', u'г', u'д', u'е', u'ж', u'з', u'и', u'й', u'к', u'л', u'м', u'н', u'о', u'п',
+    u'░', u'▒', u'▓', u'│', u'┤', u'╡', u'╢', u'╖', u'╕', u'╣', u'║', u'╗', u'╝', u'╜', u'╛', u'┐',
+    u'└', u'┴', u'┬', u'├', u'─', u'┼', u'╞', u'╟', u'╚', u'╔', u'╩', u'╦', u'╠', u'═', u'╬', u'╧',
+    u'╨', u'╤', u'╥', u'╙', u'╘', u'╒', u'╓', u'╫', u'╪', u'┘', u'┌', u'█', u'▄', u'▌', u'▐', u'▀',
+    u'р', u'с', u'т', u'у', u'ф', u'х', u'ц', u'ч', u'ш', u'щ', u'ъ', u'ы', u'ь', u'э', u'ю', u'я',
+    u'Ё', u'ё', u'Є', u'є', u'Ї', u'ї', u'Ў', u'ў', u'°', u'∙', u'·', u'√', u'№', u'¤', u'■', u'\u00A0',
+};
+
+// 0x98 is no character of CP1251 and stands as U+FFFD.
+inline constexpr char16_t kCp1251UpperHalf[128] = {
+    u'Ђ', u'Ѓ', u'‚', u'ѓ', u'„', u'…', u'†', u'‡', u'€', u'‰', u'Љ', u'‹', u'Њ', u'Ќ', u'Ћ', u'Џ',
+    u'ђ', u'‘', u'’', u'“', u'”', u'•', u'–', u'—', u'\uFFFD', u'™', u'љ', u'›', u'њ', u'ќ', u'ћ', u'џ',
+    u'\u00A0', u'Ў', u'ў', u'Ј', u'¤', u'Ґ', u'¦', u'§', u'Ё', u'©', u'Є', u'«', u'¬', u'\u00AD', u'®', u'Ї',
+    u'°', u'±', u'І', u'і', u'ґ', u'µ', u'¶', u'·', u'ё', u'№', u'є', u'»', u'ј', u'Ѕ', u'ѕ', u'ї',
+    u'А', u'Б', u'В', u'Г', u'Д', u'Е', u'Ж', u'З', u'И', u'Й', u'К', u'Л', u'М', u'Н', u'О', u'П',
+    u'Р', u'С', u'Т', u'У', u'Ф', u'Х', u'Ц', u'Ч', u'Ш', u'Щ', u'Ъ', u'Ы', u'Ь', u'Э', u'Ю', u'Я',
+    u'а', u'б', u'в', u'г', u'д', u'е', u'ж', u'з', u'и', u'й', u'к', u'л', u'м', u'н', u'о', u'п',
+    u'р', u'с', u'т', u'у', u'ф', u'х', u'ц', u'ч', u'ш', u'щ', u'ъ', u'ы', u'ь', u'э', u'ю', u'я',
+};
+// clang-format on
+
+constexpr char32_t Cp866ToUnicode(unsigned char byte) {
+  return byte < 0x80 ? char32_t{byte} : char32_t{kCp866UpperHalf[byte - 0x80]};
+}
+
+// The CP866 byte for a code point, or -1 where CP866 has none.
+constexpr int UnicodeToCp866(char32_t codePoint) {
+  if (codePoint < 0x80) return static_cast<int>(codePoint);
+  for (int i = 0; i < 128; ++i)
+    if (kCp866UpperHalf[i] == codePoint) return 0x80 + i;
+  return -1;
+}
+
+constexpr char32_t Cp1251ToUnicode(unsigned char byte) {
+  return byte < 0x80 ? char32_t{byte} : char32_t{kCp1251UpperHalf[byte - 0x80]};
+}
+
+// ---------------------------------------------------------------------------------------------
+// UTF-8
+
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// The code point of the UTF-8 character that starts at text[i], with i moved past it. False,
+// with both untouched, where the bytes are no well-formed character: a stray continuation byte,
+// a character cut short, an over-long form, a surrogate, or a code point past U+10FFFF.
+template <class Byte>
+constexpr bool DecodeUtf8(const Byte* text, std::size_t size, std::size_t& i, char32_t& decoded) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC2 ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 0;
+  if (length == 0 || size - i < length) return false;
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  char32_t codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return false;
+    codePoint = codePoint << 6 | (next & 0x3Fu);
+  }
+  if (codePoint < kLeast[length] || codePoint > 0x10FFFF ||
+      (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    return false;
+  decoded = codePoint;
+  i += length;
+  return true;
+}
+
+constexpr bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& decoded) {
+  return DecodeUtf8(text.data(), text.size(), i, decoded);
+}
+
+constexpr bool IsUtf8(std::string_view text) {
+  char32_t codePoint = 0;
+  for (std::size_t i = 0; i < text.size();)
+    if (!DecodeUtf8(text, i, codePoint)) return false;
+  return true;
+}
+
+// Writes the UTF-8 form of a code point; returns how many bytes (1 to 4; every CP866 character
+// lies in the Basic Multilingual Plane and takes at most 3, but a CSV's may take 4).
+constexpr std::size_t EncodeUtf8(char32_t codePoint, char* out) {
+  if (codePoint < 0x80) {
+    out[0] = static_cast<char>(codePoint);
+    return 1;
+  }
+  if (codePoint < 0x800) {
+    out[0] = static_cast<char>(0xC0 | codePoint >> 6);
+    out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 2;
+  }
+  if (codePoint < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | codePoint >> 12);
+    out[1] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | codePoint >> 18);
+  out[1] = static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+  out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+  return 4;
+}
+
+inline void AppendUtf8(std::string& utf8, char32_t codePoint) {
+  char form[4];
+  utf8.append(form, EncodeUtf8(codePoint, form));
+}
+
+// CP866 text in UTF-8; every CP866 character has a form there.
+inline std::string Cp866ToUtf8(std::string_view cp866) {
+  std::string utf8;
+  for (char byte : cp866)
+    AppendUtf8(utf8, Cp866ToUnicode(static_cast<unsigned char>(byte)));
+  return utf8;
+}
+
+// Writes CP866 text, to its zero byte, with each byte in the form of another charset, then a zero
+// byte. form(byte, bytes) writes one byte's form, at most 8 bytes, and returns how many. False
+// when the whole does not fit in size bytes.
+template <class Form>
+bool ConvertCp866(const char* cp866, char* out, std::size_t size, Form form) {
+  std::size_t length = 0;
+  for (; *cp866 != '\0'; ++cp866) {
+    char bytes[8];
+    const std::size_t formSize = form(static_cast<unsigned char>(*cp866), bytes);
+    if (length + formSize >= size) return false;
+    std::memcpy(out + length, bytes, formSize);
+    length += formSize;
+  }
+  out[length] = '\0';
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// u8"Текст"_cp866: no run-time conversion and no compiler charset option.
+
+namespace cp866_literal {
+
+template <std::size_t N>
+struct Utf8 {
+  char8_t bytes[N]{};
+  consteval Utf8(const char8_t (&text)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+      bytes[i] = text[i];
+  }
+};
+
+// Evaluated only at compile time, where a throw fails the literal's build.
+constexpr char32_t NextCharacter(const char8_t* text, std::size_t size, std::size_t& i) {
+  char32_t codePoint = 0;
+  if (!DecodeUtf8(text, size, i, codePoint)) throw "not UTF-8";
+  return codePoint;
+}
+
+template <std::size_t N>
+consteval std::size_t CharacterCount(const Utf8<N>& text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < N; ++count)
+    NextCharacter(text.bytes, N, i);
+  return count;
+}
+
+template <Utf8 Text>
+consteval auto Encode() {
+  std::array<char, CharacterCount(Text)> out{};
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < sizeof Text.bytes;) {
+    const int byte = UnicodeToCp866(NextCharacter(Text.bytes, sizeof Text.bytes, i));
+    if (byte < 0) throw "character outside CP866";
+    out[size++] = static_cast<char>(byte);
+  }
+  return out;
+}
+
+template <Utf8 Text>
+inline constexpr auto kBytes = Encode<Text>();
+
+}  // namespace cp866_literal
+
+template <cp866_literal::Utf8 Text>
+constexpr std::string_view operator""_cp866() {
+  return {cp866_literal::kBytes<Text>.data(), cp866_literal::kBytes<Text>.size() - 1};
+}

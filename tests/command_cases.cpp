@@ -1,0 +1,431 @@
+#include "tests/command_cases.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/cp866_text.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/record_builder.hpp"
+
+namespace {
+
+Localized UsageError(const std::string& english, const std::string& russian) {
+  return {"workreg: " + english + "\nTry 'workreg --help'.\n",
+          "workreg: " + russian + "\nПопробуйте «workreg --help».\n"};
+}
+
+Localized Complaint(const std::string& english, const std::string& russian) {
+  return {"workreg: " + english + "\n", "workreg: " + russian + "\n"};
+}
+
+const Localized kVersion("workreg " WORKREG_VERSION "\nLicense: MIT\n",
+                         "workreg " WORKREG_VERSION "\nЛицензия: MIT\n");
+
+const Localized kWorksUntouched = Complaint("works.dat: nothing written, the file is as it was",
+                                            "works.dat: ничего не записано, файл остался прежним");
+
+const std::string kPlaster = Bytes(Record("-7", "Цемент", "Штукатурка", "ООО Ромашка", "Петров"));
+
+const std::string k50Ya = [] {
+  std::string ya;
+  for (int i = 0; i < 50; ++i)
+    ya += "Я";
+  return ya;
+}();
+// A control byte in the material, filler after the kind of work's zero byte, a responsible
+// person without a zero byte, and ten bytes that make no record.
+const std::string kDamaged = [] {
+  std::string record = Bytes(Record("1", "Цемент\x1b[31m", "Кладка", "ООО", ""));
+  record.replace(70 + 7, 3, "XYZ");
+  record.replace(170, 50, Utf8ToCp866(k50Ya));
+  return record + "0123456789";
+}();
+
+const std::string kBom = "\xEF\xBB\xBF";
+const std::string kExcelCsv =
+    kBom + "Сумма по договору;Материал;Вид работ;Заказчик;Ответственное лицо\r\n" +
+    "500;Кирпич;Кладка;ООО;Иванов\r\n-7;Цемент;'=1+2;\"a;b\";Петров\r\n";
+
+// Problems in every way a data row can have them, one a line, after a header of field names.
+const std::string kBadCsv =
+    "pribil, MATER ,Work,Contr,Boss\n"
+    "500,Кирпич,Кладка,ООО,Иванов\n"
+    "1,2,3,4\n"
+    "12345678901234567890,a,b,c,d\n"
+    "1,«ёлка»,b,c,d\n"
+    "1,a,\"x\"\"y\"z,c,d\n"
+    "1,a,b,\"two\nlines\",d\n"
+    "1,a,b,c,\"not closed\n";
+
+// A header and rows of one field each: each row a problem, told with its line.
+std::string CsvOfProblems(int rows) {
+  std::string csv = "Сумма по договору,Материал,Вид работ,Заказчик,Ответственное лицо\r\n";
+  for (int row = 0; row < rows; ++row)
+    csv += "x\r\n";
+  return csv;
+}
+
+Localized ProblemsTold(int lines) {
+  Localized told;
+  for (int line = 2; line < 2 + lines; ++line) {
+    told.english += "workreg: many.csv:" + std::to_string(line) + ": expected 5 fields, found 1\n";
+    told.russian += "workreg: many.csv:" + std::to_string(line) + ": ожидалось 5 полей, а их 1\n";
+  }
+  return told;
+}
+
+// Numbered records from 1, as a list file, its listing and its CSV.
+std::string NumberedFile(int count) {
+  std::string file;
+  for (int i = 1; i <= count; ++i)
+    file += Bytes(Record(std::to_string(i), "м", "р", "з", "о"));
+  return file;
+}
+std::string NumberedListing(int count) {
+  std::string listing;
+  for (int i = 1; i <= count; ++i)
+    listing += " " + std::to_string(i) + ". " + std::to_string(i) + " о м  р з\n";
+  return listing;
+}
+std::string NumberedCsv(int count) {
+  std::string csv = "Сумма по договору,Материал,Вид работ,Заказчик,Ответственное лицо\r\n";
+  for (int i = 1; i <= count; ++i)
+    csv += std::to_string(i) + ",м,р,з,о\r\n";
+  return csv;
+}
+
+}  // namespace
+
+const std::string kBrick = Bytes(Record("500", "Кирпич", "Кладка", "ООО", "Иванов"));
+const std::string kWorks = kBrick + kPlaster;
+const std::string kBrickLine = " 1. 500 Иванов Кирпич  Кладка ООО\n";
+const std::string kPlasterLine = " 2. -7 Петров Цемент  Штукатурка ООО Ромашка\n";
+const std::string kHeader = "Сумма по договору,Материал,Вид работ,Заказчик,Ответственное лицо\r\n";
+const std::string kWorksCsv =
+    kHeader + "500,Кирпич,Кладка,ООО,Иванов\r\n-7,Цемент,Штукатурка,ООО Ромашка,Петров\r\n";
+
+namespace {
+
+const std::string kFormulaWorks = kBrick + Bytes(Record("-7", "Цемент", "=1+2", "a;b", "Петров"));
+
+}  // namespace
+
+const std::vector<CommandCase> kCommandCases = {
+    // --- usage
+    {.name = "version", .arguments = {"--version"}, .out = kVersion},
+    {.name = "version, short and after a command", .arguments = {"list", "-V"}, .out = kVersion},
+    {.name = "no command",
+     .arguments = {"--excel"},
+     .err = UsageError("no command given", "не указана команда"),
+     .status = 2},
+    {.name = "unknown command",
+     .arguments = {"lsit", "works.dat"},
+     .err = UsageError("unknown command 'lsit'", "неизвестная команда «lsit»"),
+     .status = 2},
+    {.name = "unknown long option",
+     .arguments = {"list", "--all", "works.dat"},
+     .err = UsageError("unknown option '--all'", "неизвестный параметр «--all»"),
+     .status = 2},
+    {.name = "unknown short option",
+     .arguments = {"-x", "list", "works.dat"},
+     .err = UsageError("unknown option '-x'", "неизвестный параметр «-x»"),
+     .status = 2},
+    {.name = "a value where none belongs",
+     .arguments = {"export", "--excel=yes", "works.dat"},
+     .err =
+         UsageError("option '--excel' takes no value", "параметр «--excel» не принимает значения"),
+     .status = 2},
+    {.name = "no value after -o",
+     .arguments = {"export", "works.dat", "-o"},
+     .err = UsageError("option '-o' needs a value", "параметру «-o» нужно значение"),
+     .status = 2},
+    {.name = "no value after --charset",
+     .arguments = {"import", "in.csv", "works.dat", "--charset"},
+     .err = UsageError("option '--charset' needs a value", "параметру «--charset» нужно значение"),
+     .status = 2},
+    {.name = "an option of another command",
+     .arguments = {"list", "--excel", "works.dat"},
+     .err = UsageError("option '--excel' is not for 'list'",
+                       "параметр «--excel» не для команды «list»"),
+     .status = 2},
+    {.name = "missing operand",
+     .arguments = {"import", "in.csv"},
+     .err = UsageError("missing operand: workreg import CSV FILE",
+                       "не хватает операнда: workreg import CSV ФАЙЛ"),
+     .status = 2},
+    {.name = "extra operand",
+     .arguments = {"check", "works.dat", "more.dat"},
+     .err = UsageError("extra operand 'more.dat'", "лишний операнд «more.dat»"),
+     .status = 2},
+    {.name = "unknown charset",
+     .arguments = {"import", "--charset=koi8-r", "in.csv", "works.dat"},
+     .err = UsageError("unknown charset 'koi8-r': utf-8, cp1251 or cp866",
+                       "неизвестная кодировка «koi8-r»: utf-8, cp1251 или cp866"),
+     .status = 2},
+    {.name = "unusable separator",
+     .arguments = {"import", "--separator", "\"", "in.csv", "works.dat"},
+     .err = UsageError("unusable separator '\"': one character, not '\"'",
+                       "негодный разделитель «\"»: нужен один символ, не «\"»"),
+     .status = 2},
+
+    // --- list
+    {.name = "list",
+     .arguments = {"list", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .out = kBrickLine + kPlasterLine},
+    {.name = "list, a name in Cyrillic",
+     .arguments = {"list", "ёлка.dat"},
+     .placed = {{"ёлка.dat", kBrick}},
+     .out = kBrickLine},
+    {.name = "list an empty file",
+     .arguments = {"list", "empty.dat"},
+     .placed = {{"empty.dat", ""}}},
+    {.name = "list a damaged file: carets, a field at its full width, no short record",
+     .arguments = {"list", "damaged.dat"},
+     .placed = {{"damaged.dat", kDamaged}},
+     .out = " 1. 1 " + k50Ya + " Цемент^[[31m  Кладка ООО\n"},
+    {.name = "list the 99 records a load takes",
+     .arguments = {"list", "big.dat"},
+     .placed = {{"big.dat", NumberedFile(101)}},
+     .out = NumberedListing(99)},
+    {.name = "-- ends the options",
+     .arguments = {"list", "--", "-works.dat"},
+     .placed = {{"-works.dat", kBrick}},
+     .out = kBrickLine},
+    {.name = "list a file that is not there",
+     .arguments = {"list", "none.dat"},
+     .err = Complaint("none.dat: cannot open", "none.dat: не удаётся открыть"),
+     .status = 2},
+    {.name = "list a folder",
+     .arguments = {"list", "folder"},
+     .placed = {{"folder/x", ""}},
+     .err = Complaint("folder: cannot open", "folder: не удаётся открыть"),
+     .status = 2},
+
+    // --- check
+    {.name = "check a sound file",
+     .arguments = {"check", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .out = {"works.dat: 2 records, 0 problems\n", "works.dat: 2 записи, 0 проблем\n"}},
+    {.name = "check an empty file",
+     .arguments = {"check", "empty.dat"},
+     .placed = {{"empty.dat", ""}},
+     .out = {"empty.dat: 0 records, 0 problems\n", "empty.dat: 0 записей, 0 проблем\n"}},
+    {.name = "check a damaged file",
+     .arguments = {"check", "damaged.dat"},
+     .placed = {{"damaged.dat", kDamaged}},
+     .out = {"damaged.dat: the size is not a multiple of 220: a load does not read 10 bytes at "
+             "the end\n"
+             "damaged.dat: record 1, Материал: control byte 0x1B before the zero byte\n"
+             "damaged.dat: record 1, Ответственное лицо: no zero byte, the field fills its width\n"
+             "damaged.dat: 1 record, 3 problems\n",
+             "damaged.dat: размер не кратен 220: загрузка не прочтёт 10 байт в конце файла\n"
+             "damaged.dat: запись 1, Материал: управляющий байт 0x1B до нулевого байта\n"
+             "damaged.dat: запись 1, Ответственное лицо: нет нулевого байта, поле заполнено до "
+             "конца\n"
+             "damaged.dat: 1 запись, 3 проблемы\n"},
+     .status = 1},
+    {.name = "check a file of more than 99 records",
+     .arguments = {"check", "big.dat"},
+     .placed = {{"big.dat", NumberedFile(101)}},
+     .out = {"big.dat: 101 records: a load does not read those past 99\n"
+             "big.dat: 99 records, 1 problem\n",
+             "big.dat: 101 запись: загрузка не прочтёт записи после 99-й\n"
+             "big.dat: 99 записей, 1 проблема\n"},
+     .status = 1},
+    {.name = "check a full file of exactly 99 records",
+     .arguments = {"check", "full.dat"},
+     .placed = {{"full.dat", NumberedFile(99)}},
+     .out = {"full.dat: 99 records, 0 problems\n", "full.dat: 99 записей, 0 проблем\n"}},
+    {.name = "check a file that is not there",
+     .arguments = {"check", "none.dat"},
+     .err = Complaint("none.dat: cannot open", "none.dat: не удаётся открыть"),
+     .status = 2},
+
+    // --- export
+    {.name = "export",
+     .arguments = {"export", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .out = kWorksCsv,
+     .csvOut = true},
+    {.name = "export an empty list",
+     .arguments = {"export", "empty.dat"},
+     .placed = {{"empty.dat", ""}},
+     .out = kHeader,
+     .csvOut = true},
+    {.name = "export for a spreadsheet, options after the operand",
+     .arguments = {"export", "formulas.dat", "--excel", "-o", "-"},
+     .placed = {{"formulas.dat", kFormulaWorks}},
+     .out = kExcelCsv,
+     .csvOut = true},
+    {.name = "export to a file",
+     .arguments = {"export", "--output=out.csv", "works.dat"},
+     .placed = {{"works.dat", kWorks}, {"out.csv", "old"}},
+     .after = {{"out.csv", kWorksCsv}}},
+    {.name = "export a damaged file as a load sees it",
+     .arguments = {"export", "damaged.dat"},
+     .placed = {{"damaged.dat", kDamaged}},
+     .out = kHeader + "1,Цемент\x1b[31m,Кладка,ООО," + k50Ya + "\r\n",
+     .err = Complaint("damaged.dat: the size is not a multiple of 220: a load does not read 10 "
+                      "bytes at the end",
+                      "damaged.dat: размер не кратен 220: загрузка не прочтёт 10 байт в конце "
+                      "файла"),
+     .csvOut = true},
+    {.name = "export the 99 records a load takes",
+     .arguments = {"export", "-o", "big.csv", "big.dat"},
+     .placed = {{"big.dat", NumberedFile(101)}},
+     .err = Complaint("big.dat: 101 records: a load does not read those past 99",
+                      "big.dat: 101 запись: загрузка не прочтёт записи после 99-й"),
+     .after = {{"big.csv", NumberedCsv(99)}}},
+    {.name = "export a full file of exactly 99 records",
+     .arguments = {"export", "-o", "full.csv", "full.dat"},
+     .placed = {{"full.dat", NumberedFile(99)}},
+     .after = {{"full.csv", NumberedCsv(99)}}},
+    {.name = "export into a folder that is not there",
+     .arguments = {"export", "-o", "none/out.csv", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("none/out.csv: cannot open", "none/out.csv: не удаётся открыть"),
+     .status = 2},
+
+    // --- import
+    {.name = "import into a new file",
+     .arguments = {"import", "in.csv", "new.dat"},
+     .placed = {{"in.csv", kWorksCsv}},
+     .after = {{"new.dat", kWorks}}},
+    {.name = "import over a list file, from standard input, LF line ends, no last line end",
+     .arguments = {"import", "-", "works.dat"},
+     .placed = {{"works.dat", kDamaged}},
+     .after = {{"works.dat", kBrick}},
+     .input = "Boss,Contr,Work,Mater,Pribil\nИванов,ООО,Кладка,Кирпич,500"},
+    {.name = "import a file named like an option, after --",
+     .arguments = {"import", "--", "-in.csv", "new.dat"},
+     .placed = {{"-in.csv", kWorksCsv}},
+     .after = {{"new.dat", kWorks}},
+     .input = "not a CSV"},
+    {.name = "import a spreadsheet's CSV",
+     .arguments = {"import", "--excel", "excel.csv", "new.dat"},
+     .placed = {{"excel.csv", kExcelCsv}},
+     .after = {{"new.dat", kFormulaWorks}}},
+    {.name = "import a spreadsheet's CSV without --excel keeps the guard",
+     .arguments = {"import", "excel.csv", "new.dat"},
+     .placed = {{"excel.csv", kExcelCsv}},
+     .after = {{"new.dat", kBrick + Bytes(Record("-7", "Цемент", "'=1+2", "a;b", "Петров"))}}},
+    {.name = "import CP1251",
+     .arguments = {"import", "cp1251.csv", "new.dat"},
+     .placed = {{"cp1251.csv", Utf8ToCharset("CP1251",
+                                             "Заказчик;Сумма по договору;Материал;Вид работ;"
+                                             "Ответственное лицо\r\nООО Ромашка;-7;Цемент;"
+                                             "Штукатурка;Петров\r\n")}},
+     .after = {{"new.dat", kPlaster}}},
+    {.name = "import CP866, said outright",
+     .arguments = {"import", "--charset=CP866", "cp866.csv", "new.dat"},
+     .placed = {{"cp866.csv",
+                 Utf8ToCp866("Pribil,Mater,Work,Contr,Boss\r\n500,Кирпич,Кладка,ООО,Иванов\r\n")}},
+     .after = {{"new.dat", kBrick}}},
+    {.name = "import refuses a byte that is not UTF-8 after a byte-order mark, at its place",
+     .arguments = {"import", "marked.csv", "works.dat"},
+     .placed = {{"marked.csv",
+                 kBom + kHeader + "500,Кирпич,Кладка,ООО,Иванов\r\n1,\xC0\xAF,,,\r\n"},
+                {"works.dat", kWorks}},
+     .err = {"workreg: marked.csv:3: Материал: not valid UTF-8\n" + kWorksUntouched.english,
+             "workreg: marked.csv:3: Материал: недопустимые байты UTF-8\n" +
+                 kWorksUntouched.russian},
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import refuses every problem of its rows and writes nothing",
+     .arguments = {"import", "bad.csv", "works.dat"},
+     .placed = {{"bad.csv", kBadCsv}, {"works.dat", kWorks}},
+     .err = {"workreg: bad.csv:3: expected 5 fields, found 4\n"
+             "workreg: bad.csv:4: pribil: 20 bytes, the field holds 19\n"
+             "workreg: bad.csv:5: MATER: character '«' (U+00AB) is not in CP866\n"
+             "workreg: bad.csv:6: Work: text after the closing quote\n"
+             "workreg: bad.csv:7: Contr: control character U+000A\n"
+             "workreg: bad.csv:9: Boss: the quoted field is not closed\n" +
+                 kWorksUntouched.english,
+             "workreg: bad.csv:3: ожидалось 5 полей, а их 4\n"
+             "workreg: bad.csv:4: pribil: байтов: 20, а поле вмещает 19\n"
+             "workreg: bad.csv:5: MATER: символа ««» (U+00AB) нет в CP866\n"
+             "workreg: bad.csv:6: Work: текст после закрывающей кавычки\n"
+             "workreg: bad.csv:7: Contr: управляющий символ U+000A\n"
+             "workreg: bad.csv:9: Boss: поле в кавычках не закрыто\n" +
+                 kWorksUntouched.russian},
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import refuses a header row that names the columns wrongly",
+     .arguments = {"import", "header.csv", "new.dat"},
+     .placed = {{"header.csv", "Сумма по договору,Материал,материал,Цена,Заказчик\r\n"}},
+     .err = {"workreg: header.csv:1: repeated column 'материал'\n"
+             "workreg: header.csv:1: unknown column 'Цена'\n"
+             "workreg: header.csv:1: no column 'Вид работ' (Work)\n"
+             "workreg: header.csv:1: no column 'Ответственное лицо' (Boss)\n"
+             "workreg: new.dat: nothing written, the file is as it was\n",
+             "workreg: header.csv:1: столбец «материал» повторяется\n"
+             "workreg: header.csv:1: неизвестный столбец «Цена»\n"
+             "workreg: header.csv:1: нет столбца «Вид работ» (Work)\n"
+             "workreg: header.csv:1: нет столбца «Ответственное лицо» (Boss)\n"
+             "workreg: new.dat: ничего не записано, файл остался прежним\n"},
+     .status = 1,
+     .absent = {"new.dat"}},
+    {.name = "import tells 20 problems and counts the rest",
+     .arguments = {"import", "many.csv", "works.dat"},
+     .placed = {{"many.csv", CsvOfProblems(25)}, {"works.dat", kWorks}},
+     .err =
+         [] {
+           Localized told = ProblemsTold(20);
+           told.english += "workreg: many.csv: and 5 more problems\n" + kWorksUntouched.english;
+           told.russian += "workreg: many.csv: и ещё 5 проблем\n" + kWorksUntouched.russian;
+           return told;
+         }(),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import tells exactly 20 problems with nothing more to count",
+     .arguments = {"import", "many.csv", "works.dat"},
+     .placed = {{"many.csv", CsvOfProblems(20)}, {"works.dat", kWorks}},
+     .err =
+         [] {
+           Localized told = ProblemsTold(20);
+           told.english += kWorksUntouched.english;
+           told.russian += kWorksUntouched.russian;
+           return told;
+         }(),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import an empty CSV",
+     .arguments = {"import", "-", "new.dat"},
+     .err = {"workreg: standard input: no header row\n"
+             "workreg: new.dat: nothing written, the file is as it was\n",
+             "workreg: стандартный ввод: нет строки заголовков\n"
+             "workreg: new.dat: ничего не записано, файл остался прежним\n"},
+     .status = 1,
+     .absent = {"new.dat"}},
+    {.name = "import a CSV that is not there",
+     .arguments = {"import", "none.csv", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("none.csv: cannot open", "none.csv: не удаётся открыть"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import into a folder that is not there",
+     .arguments = {"import", "in.csv", "none/new.dat"},
+     .placed = {{"in.csv", kWorksCsv}},
+     .err = Complaint("none/new.dat: cannot open", "none/new.dat: не удаётся открыть"),
+     .status = 2},
+};
+
+void PlaceFiles(const std::filesystem::path& folder, const FileSet& files) {
+  for (const auto& [name, bytes] : files) {
+    std::filesystem::create_directories((folder / name).parent_path());
+    WriteFileBytes(folder / name, bytes);
+  }
+}
+
+void CheckCase(const CommandCase& c, Language language, CaseRunner run) {
+  TempDir folder;
+  PlaceFiles(folder.path, c.placed);
+  const Outcome outcome = run(folder.path, c, language);
+  EXPECT_EQ(outcome.out, c.out.In(language));
+  EXPECT_EQ(outcome.err, c.err.In(language));
+  EXPECT_EQ(outcome.status, c.status);
+  for (const auto& [name, bytes] : c.after)
+    EXPECT_EQ(ReadFileBytes(folder.path / name), bytes) << name;
+  for (const std::string& name : c.absent)
+    EXPECT_FALSE(std::filesystem::exists(folder.path / name)) << name;
+}

@@ -1,0 +1,65 @@
+// The command line's cases: the arguments, the files in the folder before, and what is expected
+// on each stream, of the exit status and of the files after, in English and in Russian. The
+// unit tests run them in-process; command_line_tests runs them as processes, under wine too.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/messages.hpp"
+
+// The same in both languages, or each its own.
+struct Localized {
+  std::string english;
+  std::string russian;
+  Localized(const char* both = "") : english(both), russian(both) {}
+  Localized(std::string both) : english(both), russian(std::move(both)) {}
+  Localized(std::string en, std::string ru) : english(std::move(en)), russian(std::move(ru)) {}
+  const std::string& In(Language language) const {
+    return language == Language::Russian ? russian : english;
+  }
+};
+
+// FileSet by name, relative to the case's folder, with their bytes.
+using FileSet = std::vector<std::pair<std::string, std::string>>;
+
+struct CommandCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  FileSet placed = {};
+  Localized out = {};
+  Localized err = {};
+  int status = 0;
+  FileSet after = {};                    // what these files hold afterwards
+  std::vector<std::string> absent = {};  // names that must not exist afterwards
+  std::string input = {};
+  bool csvOut = false;  // standard output is a CSV, byte for byte on every system
+};
+
+extern const std::vector<CommandCase> kCommandCases;
+
+// What a run of the command line left on its streams, as the native program writes them, and
+// its exit status.
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status;
+};
+
+// Runs the case's arguments in folder, in the language, on the case's input.
+using CaseRunner = Outcome (*)(const std::filesystem::path& folder, const CommandCase& c,
+                               Language language);
+
+// Places the case's files in a fresh folder, runs it there and checks everything it expects.
+void CheckCase(const CommandCase& c, Language language, CaseRunner run);
+void PlaceFiles(const std::filesystem::path& folder, const FileSet& files);
+
+// FileSet of the cases, for the tests around them.
+extern const std::string kBrick;
+extern const std::string kWorks;
+extern const std::string kBrickLine;
+extern const std::string kPlasterLine;
+extern const std::string kHeader;
+extern const std::string kWorksCsv;

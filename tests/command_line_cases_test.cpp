@@ -1,0 +1,178 @@
+// The command line in-process: the cases of command_cases.cpp on real files in a folder of each
+// case's own, its streams in memory; which language the environment asks for; the texts'
+// catalogues; and every option where a user looks for it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "commands/messages.hpp"
+#include "commands/options.hpp"
+#include "records/records.hpp"
+#include "storage/storage.hpp"
+#include "tests/command_cases.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/memory_streams.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<const char*, 4> kLanguageVariables = {"LANGUAGE", "LC_ALL", "LC_MESSAGES",
+                                                           "LANG"};
+
+// The language variables as a case sets them, and back as they were afterwards.
+class LanguageEnvironment {
+ public:
+  using Settings = std::vector<std::pair<const char*, const char*>>;
+  explicit LanguageEnvironment(const Settings& set) {
+    for (std::size_t k = 0; k < kLanguageVariables.size(); ++k) {
+      const char* value = getenv(kLanguageVariables[k]);
+      if (value) saved_[k] = value;
+      unsetenv(kLanguageVariables[k]);
+    }
+    for (const auto& [name, value] : set)
+      setenv(name, value, 1);
+  }
+  ~LanguageEnvironment() {
+    for (std::size_t k = 0; k < kLanguageVariables.size(); ++k) {
+      if (saved_[k])
+        setenv(kLanguageVariables[k], saved_[k]->c_str(), 1);
+      else
+        unsetenv(kLanguageVariables[k]);
+    }
+  }
+  LanguageEnvironment(const LanguageEnvironment&) = delete;
+  LanguageEnvironment& operator=(const LanguageEnvironment&) = delete;
+
+ private:
+  std::array<std::optional<std::string>, kLanguageVariables.size()> saved_;
+};
+
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~CurrentFolder() { fs::current_path(previous_); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+Outcome RunInProcess(const std::vector<std::string>& arguments, const std::string& input = {}) {
+  memory_streams::Reset(input);
+  UseFileStore(kSystemFiles);
+  ResetTable();
+  std::vector<std::string> words = {"workreg"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  const int status = RunCommandLine(words);
+  return {memory_streams::Output(), memory_streams::Error(), status};
+}
+
+Outcome RunCaseInProcess(const fs::path& folder, const CommandCase& c, Language language) {
+  const char* locale = language == Language::Russian ? "ru_RU.UTF-8" : "C";
+  LanguageEnvironment environment(LanguageEnvironment::Settings{{"LC_ALL", locale}});
+  CurrentFolder inFolder(folder);
+  return RunInProcess(c.arguments, c.input);
+}
+
+TEST(CommandLine, CasesInEnglish) {
+  for (const CommandCase& c : kCommandCases) {
+    SCOPED_TRACE(c.name);
+    CheckCase(c, Language::English, RunCaseInProcess);
+  }
+}
+
+TEST(CommandLine, CasesInRussian) {
+  for (const CommandCase& c : kCommandCases) {
+    SCOPED_TRACE(c.name);
+    CheckCase(c, Language::Russian, RunCaseInProcess);
+  }
+}
+
+// The first of LC_ALL, LC_MESSAGES and LANG that is set says the language.
+TEST(CommandLine, LanguageComesFromTheEnvironment) {
+  const struct {
+    const char* name;
+    LanguageEnvironment::Settings environment;
+    const char* licence;
+  } cases[] = {
+      {"nothing set", {}, "License: MIT\n"},
+      {"LANG alone", {{"LANG", "ru_RU.UTF-8"}}, "Лицензия: MIT\n"},
+      {"LC_ALL over LANG", {{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "C"}}, "License: MIT\n"},
+      {"LC_MESSAGES over LANG",
+       {{"LANG", "C"}, {"LC_MESSAGES", "ru_RU.KOI8-R"}},
+       "Лицензия: MIT\n"},
+      {"an empty LC_ALL counts as unset", {{"LC_ALL", ""}, {"LANG", "ru_RU"}}, "Лицензия: MIT\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LanguageEnvironment environment(c.environment);
+    const Outcome outcome = RunInProcess({"--version"});
+    EXPECT_TRUE(outcome.out.ends_with(c.licence)) << outcome.out;
+  }
+}
+
+TEST(Messages, RussianCountsTakeTheirForms) {
+  const struct {
+    std::uint64_t count;
+    const char* said;
+  } cases[] = {
+      {0, "0 записей"},     {1, "1 запись"},      {2, "2 записи"},     {4, "4 записи"},
+      {5, "5 записей"},     {11, "11 записей"},   {12, "12 записей"},  {14, "14 записей"},
+      {21, "21 запись"},    {22, "22 записи"},    {101, "101 запись"}, {111, "111 записей"},
+      {112, "112 записей"}, {114, "114 записей"}, {121, "121 запись"}, {1004, "1004 записи"},
+  };
+  UseLanguage(Language::Russian);
+  for (const auto& c : cases)
+    EXPECT_EQ(Counted<Msg::Records>(c.count), c.said);
+  UseLanguage(Language::English);
+  EXPECT_EQ(Counted<Msg::Records>(1), "1 record");
+  EXPECT_EQ(Counted<Msg::Records>(11), "11 records");
+}
+
+// A translation may put the values in another order than English has them.
+TEST(Messages, PlaceholdersAreFilledByNumber) {
+  UseLanguage(Language::English);
+  EXPECT_EQ(Counted<Msg::AndMoreProblems>(3, "in.csv"), "in.csv: and 3 more problems");
+  UseLanguage(Language::Russian);
+  EXPECT_EQ(Counted<Msg::AndMoreProblems>(3, "in.csv"), "in.csv: и ещё 3 проблемы");
+  EXPECT_EQ(Say<Msg::ForeignOption>("--excel", "list"), "параметр «--excel» не для команды «list»");
+}
+
+// Every option where a user looks for it: the help in both languages and both manual pages.
+TEST(CommandLine, EveryOptionIsInTheHelpsAndTheManualPages) {
+  std::vector<std::pair<std::string, std::string>> documents;
+  for (Language language : {Language::English, Language::Russian}) {
+    UseLanguage(language);
+    documents.emplace_back(language == Language::English ? "English help" : "Russian help",
+                           Say<Msg::Help>());
+  }
+  for (const char* page : {"doc/workreg.1.in", "doc/workreg.ru.1.in"}) {
+    std::string text = ReadFileBytes(fs::path(WORKREG_SOURCE_DIR) / page);
+    ASSERT_FALSE(text.empty()) << page;
+    for (std::size_t at; (at = text.find("\\-")) != std::string::npos;)
+      text.replace(at, 2, "-");
+    documents.emplace_back(page, text);
+  }
+  for (const OptionSpec& spec : kOptionTable)
+    for (const auto& [document, text] : documents) {
+      EXPECT_NE(text.find(std::string("--") + spec.name), std::string::npos)
+          << "--" << spec.name << " in " << document;
+      if (spec.shortName) {
+        EXPECT_NE(text.find(std::string{'-', spec.shortName}), std::string::npos)
+            << "-" << spec.shortName << " in " << document;
+      }
+    }
+}
+
+}  // namespace
