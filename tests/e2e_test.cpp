@@ -268,9 +268,9 @@ off_t OpenTemporarySize(const fs::path& folder) {
 
 // What a kill -9 in the middle of a save leaves: the earlier list file as it was, and nothing
 // else where the file system makes files without a name, as Linux's local ones do: the new file
-// gets its name only once its bytes are on the disk. On Windows, the temporary file, which tells
-// what it was (hidden, named after the target) and holds the new records. strace holds the save
-// at its flush to the disk, where it is then killed outright.
+// gets its name only once its bytes are on the disk. Elsewhere, and on Windows, the temporary
+// file, which tells what it was (named after the target; hidden on Windows) and holds the new
+// records. strace holds the save at its flush to the disk, where it is then killed outright.
 TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndNothingOrAHiddenTemporaryOne) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
   TempDir folder;
@@ -301,7 +301,9 @@ TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndNothingOrAHiddenTemporaryOne
 
   EXPECT_EQ(ReadFileBytes(folder.path / "list.dat"), "the earlier list");
   Folder others = othersIn();
-  if (!windows) {
+  int nameless = open(folder.path.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (nameless >= 0) close(nameless);
+  if (!windows && nameless >= 0) {
     EXPECT_EQ(others, Folder{});
     return;
   }

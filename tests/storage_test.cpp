@@ -804,14 +804,22 @@ TEST_F(TemporaryName, SavesAsProcessOneOfItsOwnNamespace) {
   EXPECT_EQ(Entries().size(), 101u);
 }
 
+// Whether the file system of folder makes files without a name, as Linux's local ones do.
+bool MakesNamelessFiles(const char* folder) {
+  int fd = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+  return fd >= 0;
+}
+
 // kill -9 cannot be caught. Made without a name, the new file goes with the process; made with
 // one, it stays, is told as a leftover, and stands in the way of no later save.
 TEST_F(TemporaryName, KillNineInTheMiddleOfASave) {
+  const bool nameless = MakesNamelessFiles(".");
   const struct {
     Naming naming;
     int fsyncsBefore;  // of the new file, before the killed one: a nameless file's comes first
     bool leftBehind;
-  } cases[] = {{kNamings[0], 0, false}, {kNamings[1], 1, true}};
+  } cases[] = {{kNamings[0], 0, !nameless}, {kNamings[1], nameless ? 1 : 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.naming.name);
     for (const fs::directory_entry& entry : fs::directory_iterator("."))
