@@ -25,8 +25,10 @@ std::vector<std::string> UnreadParts(const std::string& shownName, const FileExt
   std::vector<std::string> parts;
   if (extent.exact && total % sizeof(TJes) != 0)
     parts.push_back(Say<Msg::ShortTail>(shownName, Counted<Msg::Bytes>(total % sizeof(TJes))));
-  if (total / sizeof(TJes) > kCapacity)
-    parts.push_back(Say<Msg::PastCapacity>(shownName, Counted<Msg::Records>(total / sizeof(TJes))));
+  if (total / sizeof(TJes) <= kCapacity) return parts;
+  parts.push_back(
+      extent.exact ? Say<Msg::PastCapacity>(shownName, Counted<Msg::Records>(total / sizeof(TJes)))
+                   : Say<Msg::PastCapacityUntold>(shownName));
   return parts;
 }
 
@@ -58,6 +60,9 @@ int CheckCommand(const Request& request) {
   if (int status = LoadList(request.operands[1], extent)) return status;
   const std::string name = Shown(request.operands[1]);
   std::vector<std::string> findings = UnreadParts(name, extent);
+  for (const Leftover& leftover : Files().leftovers(request.operands[1].c_str()))
+    findings.push_back(
+        Say<Msg::Leftover>(name, Shown(leftover.name), Counted<Msg::Bytes>(leftover.size)));
   for (int i = 1; i <= n; ++i)
     for (const Column& column : kColumns) {
       std::string_view text = FieldText(FieldOf(T[i], column), column.width);

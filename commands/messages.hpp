@@ -41,6 +41,8 @@ enum class Msg : std::uint8_t {
 
   ShortTail,
   PastCapacity,
+  PastCapacityUntold,
+  Leftover,
   NoZeroByte,
   ControlByte,
   Summary,
@@ -115,6 +117,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::Records:
     case Msg::Problems:
     case Msg::Bytes:
+    case Msg::PastCapacityUntold:
       return 1;
     case Msg::ForeignOption:
     case Msg::MissingOperand:
@@ -127,6 +130,7 @@ constexpr std::size_t ValuesOf(Msg id) {
       return 2;
     case Msg::NoZeroByte:
     case Msg::Summary:
+    case Msg::Leftover:
       return 3;
     case Msg::ControlByte:
       return 4;
