@@ -27,10 +27,18 @@ int Refuse(const std::vector<std::string>& problems, const std::string& name) {
 // The list file into the table, whole: one that a load takes only in part is refused, since
 // writing it back would lose the rest.
 int LoadWhole(const std::string& file, const std::string& name) {
-  std::uint64_t total;
-  if (int status = LoadList(file, total)) return status;
-  const std::vector<std::string> unread = UnreadParts(name, total);
+  FileExtent extent;
+  if (int status = LoadList(file, extent)) return status;
+  const std::vector<std::string> unread = UnreadParts(name, extent);
   return unread.empty() ? kDone : Refuse(unread, name);
+}
+
+// add's list: none yet where the name leads to no file. A file that is there is loaded, and one
+// that cannot be read is an error, never an empty list to be written over it.
+int LoadWholeOrNone(const std::string& file, const std::string& name) {
+  if (Files().fileId(file.c_str()).known) return LoadWhole(file, name);
+  n = 0;
+  return kDone;
 }
 
 int SaveList(const std::string& file, const std::string& name) {
@@ -73,7 +81,7 @@ std::optional<int> NumberedRecord(std::string_view operand, const std::string& n
 int AddCommand(const Request& request) {
   const std::string& file = request.operands[1];
   const std::string name = Shown(file);
-  if (int status = LoadWhole(file, name)) return status;
+  if (int status = LoadWholeOrNone(file, name)) return status;
   if (n == kCapacity) return Refuse({Say<Msg::TableFull>(name)}, name);
   TJes record{};
   std::vector<std::string> problems;

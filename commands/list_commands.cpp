@@ -22,15 +22,17 @@ namespace {
 
 constexpr std::size_t kTableBytes = kCapacity * sizeof(TJes);
 
-// Standard input as a list file: what a load takes into the table, and the rest only counted.
-FileResult ReadStandardInputList(std::size_t& size, std::uint64_t& total) {
+// Standard input as a list file, read as a file that tells no size is: what a load takes into
+// the table, and at most one record more, to know whether more follows.
+FileResult ReadStandardInputList(std::size_t& size, FileExtent& extent) {
   if (!ReadStandardInput(reinterpret_cast<char*>(&T[1]), kTableBytes, size))
     return FileResult::ReadFailed;
-  total = size;
-  for (std::size_t more = size == kTableBytes ? 1 : 0; more > 0; total += more) {
-    char rest[1 << 16];
-    if (!ReadStandardInput(rest, sizeof rest, more)) return FileResult::ReadFailed;
+  std::size_t more = 0;
+  if (size == kTableBytes) {
+    char next[sizeof(TJes)];
+    if (!ReadStandardInput(next, sizeof next, more)) return FileResult::ReadFailed;
   }
+  extent = {size + more, more < sizeof(TJes)};
   return FileResult::Done;
 }
 
@@ -48,10 +50,10 @@ int Loaded(FileResult result, std::size_t size, const std::string& shownName) {
 
 }  // namespace
 
-int LoadList(const std::string& file, std::uint64_t& total) {
+int LoadList(const std::string& file, FileExtent& extent) {
   std::size_t size = 0;
   const FileResult result =
-      Files().readFile(file.c_str(), reinterpret_cast<char*>(&T[1]), kTableBytes, size, &total);
+      Files().readFile(file.c_str(), reinterpret_cast<char*>(&T[1]), kTableBytes, size, &extent);
   return Loaded(result, size, Shown(file));
 }
 
@@ -59,21 +61,24 @@ namespace {
 
 // The table loaded from a file, or from standard input for "-"; kDone, or kFailed with the error
 // told.
-int LoadListOrInput(const std::string& operand, std::uint64_t& total) {
-  if (operand != "-") return LoadList(operand, total);
+int LoadListOrInput(const std::string& operand, FileExtent& extent) {
+  if (operand != "-") return LoadList(operand, extent);
   std::size_t size = 0;
-  const FileResult result = ReadStandardInputList(size, total);
+  const FileResult result = ReadStandardInputList(size, extent);
   return Loaded(result, size, Say<Msg::StandardInput>());
 }
 
 }  // namespace
 
-std::vector<std::string> UnreadParts(const std::string& shownName, std::uint64_t total) {
+std::vector<std::string> UnreadParts(const std::string& shownName, const FileExtent& extent) {
+  const std::uint64_t total = extent.bytes;
   std::vector<std::string> parts;
-  if (total % sizeof(TJes) != 0)
+  if (extent.exact && total % sizeof(TJes) != 0)
     parts.push_back(Say<Msg::ShortTail>(shownName, Counted<Msg::Bytes>(total % sizeof(TJes))));
-  if (total / sizeof(TJes) > kCapacity)
-    parts.push_back(Say<Msg::PastCapacity>(shownName, Counted<Msg::Records>(total / sizeof(TJes))));
+  if (total / sizeof(TJes) <= kCapacity) return parts;
+  parts.push_back(
+      extent.exact ? Say<Msg::PastCapacity>(shownName, Counted<Msg::Records>(total / sizeof(TJes)))
+                   : Say<Msg::PastCapacityUntold>(shownName));
   return parts;
 }
 
@@ -82,13 +87,13 @@ int ListCommand(const Request& request) {
   RecordOutput output(request.format, files.size() > 1);
   int status = kDone;
   for (const std::string& file : files) {
-    std::uint64_t total;
-    if (int failed = LoadListOrInput(file, total)) {
+    FileExtent extent;
+    if (int failed = LoadListOrInput(file, extent)) {
       status = std::max(status, failed);
       continue;
     }
     // What a load leaves out is told, so that a CSV listed by mistake is at least noticed.
-    for (const std::string& part : UnreadParts(ShownFile(file), total))
+    for (const std::string& part : UnreadParts(ShownFile(file), extent))
       Complain(part);
     if (!output.Write(file, ChosenRecords(request))) return OutputFailed();
   }
@@ -98,9 +103,15 @@ int ListCommand(const Request& request) {
 
 namespace {
 
-// What is damaged in the file that the table holds now.
-std::vector<std::string> Findings(const std::string& name, std::uint64_t total) {
-  std::vector<std::string> findings = UnreadParts(name, total);
+// What is damaged in the file that the table holds now: what a load leaves out, what saves cut
+// off left beside it, and the fields.
+std::vector<std::string> Findings(const std::string& operand, const std::string& name,
+                                  const FileExtent& extent) {
+  std::vector<std::string> findings = UnreadParts(name, extent);
+  if (operand != "-")
+    for (const Leftover& leftover : Files().leftovers(operand.c_str()))
+      findings.push_back(
+          Say<Msg::Leftover>(name, Shown(leftover.name), Counted<Msg::Bytes>(leftover.size)));
   for (int i = 1; i <= n; ++i)
     for (const Column& column : kColumns) {
       std::string_view text = FieldText(FieldOf(T[i], column), column.width);
@@ -124,13 +135,13 @@ int CheckCommand(const Request& request) {
   int status = kDone;
   bool first = true;
   for (const std::string& file : files) {
-    std::uint64_t total;
-    if (int failed = LoadListOrInput(file, total)) {
+    FileExtent extent;
+    if (int failed = LoadListOrInput(file, extent)) {
       status = std::max(status, failed);
       continue;
     }
     const std::string name = ShownFile(file);
-    const std::vector<std::string> findings = Findings(name, total);
+    const std::vector<std::string> findings = Findings(file, name, extent);
     std::string report = files.size() > 1 ? FileHeading(file, std::exchange(first, false)) : "";
     for (const std::string& finding : findings)
       report += finding + "\n";
@@ -193,13 +204,13 @@ int TotalCommand(const Request& request) {
   Totals totals;
   int status = kDone;
   for (const std::string& file : FilesOf(request)) {
-    std::uint64_t total;
-    if (int failed = LoadListOrInput(file, total)) {
+    FileExtent extent;
+    if (int failed = LoadListOrInput(file, extent)) {
       status = std::max(status, failed);
       continue;
     }
     const std::string name = ShownFile(file);
-    for (const std::string& part : UnreadParts(name, total))
+    for (const std::string& part : UnreadParts(name, extent))
       Complain(part);
     for (int i = 1; i <= n; ++i)
       if (!AddRecordSum(name, i, request.byField, totals)) status = std::max(status, kRefused);

@@ -41,6 +41,8 @@ enum class Msg : std::uint8_t {
 
   ShortTail,
   PastCapacity,
+  PastCapacityUntold,
+  Leftover,
   NoZeroByte,
   ControlByte,
   Summary,
@@ -166,6 +168,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::Records:
     case Msg::Problems:
     case Msg::Bytes:
+    case Msg::PastCapacityUntold:
     case Msg::UnknownFormat:
     case Msg::UnknownField:
     case Msg::NotCondition:
@@ -187,6 +190,7 @@ constexpr std::size_t ValuesOf(Msg id) {
       return 2;
     case Msg::NoZeroByte:
     case Msg::Summary:
+    case Msg::Leftover:
     case Msg::ValueControl:
     case Msg::NoSuchRecord:
     case Msg::SumUnreadable:

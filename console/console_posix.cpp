@@ -197,14 +197,6 @@ void WriteStandardOutput(const char* bytes, std::size_t size) {
   if (!WriteAll(STDOUT_FILENO, bytes, size) && errno != EAGAIN) state.outputGone = true;
 }
 
-ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) {
-  ssize_t got;
-  do
-    got = read(fd, buffer, size);
-  while (got < 0 && errno == EINTR);
-  return got;
-}
-
 std::size_t ReadTerminal(char* buffer, bool* lost, bool& anyLost, std::size_t size) {
   if (state.inputEnded) return 0;
   char raw[sizeof state.pending + 4096];

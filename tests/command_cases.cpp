@@ -236,6 +236,24 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"check", "full.dat"},
      .placed = {{"full.dat", NumberedFile(99)}},
      .out = {"full.dat: 99 records, 0 problems\n", "full.dat: 99 записей, 0 проблем\n"}},
+    {.name = "check names what saves cut off left beside the file, and nothing like it",
+     .arguments = {"check", "works.dat"},
+     .placed = {{"works.dat", kWorks},
+                {".works.dat.tmp-0123456789ab", "x"},
+                {".works.dat.4242-7", ""},
+                {".works.dat.tmp-01234", ""},
+                {".other.dat.tmp-0123456789ab", ""}},
+     .out = {"works.dat: .works.dat.4242-7 (0 bytes) is left from a save that was cut off; it is "
+             "safe to delete\n"
+             "works.dat: .works.dat.tmp-0123456789ab (1 byte) is left from a save that was cut "
+             "off; it is safe to delete\n"
+             "works.dat: 2 records, 2 problems\n",
+             "works.dat: .works.dat.4242-7 (0 байт) остался от прерванного сохранения; его можно "
+             "удалить\n"
+             "works.dat: .works.dat.tmp-0123456789ab (1 байт) остался от прерванного сохранения; "
+             "его можно удалить\n"
+             "works.dat: 2 записи, 2 проблемы\n"},
+     .status = 1},
     {.name = "check a file that is not there",
      .arguments = {"check", "none.dat"},
      .err = Complaint("none.dat: cannot open", "none.dat: не удаётся открыть"),
