@@ -17,11 +17,20 @@ Localized Complaint(const std::string& english, const std::string& russian) {
   return {"workreg: " + english + "\n", "workreg: " + russian + "\n"};
 }
 
-const Localized kVersion("workreg " WORKREG_VERSION "\nLicense: MIT\n",
-                         "workreg " WORKREG_VERSION "\nЛицензия: MIT\n");
+const Localized kVersion("workreg " WORKREG_VERSION
+                         "\nCopyright (C) 2026 the workreg developers\n"
+                         "License: MIT <https://opensource.org/license/mit>.\n"
+                         "This is free software: you are free to change and redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by law.\n",
+                         "workreg " WORKREG_VERSION
+                         "\nCopyright (C) 2026 the workreg developers\n"
+                         "Лицензия: MIT <https://opensource.org/license/mit>.\n"
+                         "Это свободная программа: её можно изменять и распространять.\n"
+                         "НИКАКИХ ГАРАНТИЙ в той мере, в какой это допускает закон.\n");
 
-const Localized kWorksUntouched = Complaint("works.dat: nothing written, the file is as it was",
-                                            "works.dat: ничего не записано, файл остался прежним");
+const Localized kWorksUntouched =
+    Complaint("'works.dat': nothing written, the file is as it was",
+              "«works.dat»: ничего не записано, файл остался прежним");
 
 const std::string kPlaster = Bytes(Record("-7", "Цемент", "Штукатурка", "ООО Ромашка", "Петров"));
 
@@ -67,8 +76,9 @@ std::string CsvOfProblems(int rows) {
 Localized ProblemsTold(int lines) {
   Localized told;
   for (int line = 2; line < 2 + lines; ++line) {
-    told.english += "workreg: many.csv:" + std::to_string(line) + ": expected 5 fields, found 1\n";
-    told.russian += "workreg: many.csv:" + std::to_string(line) + ": ожидалось 5 полей, а их 1\n";
+    told.english +=
+        "workreg: 'many.csv':" + std::to_string(line) + ": expected 5 fields, found 1\n";
+    told.russian += "workreg: «many.csv»:" + std::to_string(line) + ": ожидалось 5 полей, а их 1\n";
   }
   return told;
 }
@@ -106,6 +116,68 @@ const std::string kWorksCsv =
 namespace {
 
 const std::string kFormulaWorks = kBrick + Bytes(Record("-7", "Цемент", "=1+2", "a;b", "Петров"));
+
+}  // namespace
+
+// --- asking the register and changing it: fixtures
+
+namespace {
+
+const std::string kThird = Bytes(Record("1 200,50", "Ёлка", "Монтаж", "ооо ромашка", "Сидоров"));
+const std::string kThreeWorks = kWorks + kThird;
+const std::string kThirdLine = " 3. 1 200,50 Сидоров Ёлка  Монтаж ооо ромашка\n";
+
+// A record as add writes it: the values given, zero bytes after them.
+const std::string kAdded = Bytes(Record("1 500,50", "Кирпич", "Кладка", "ООО Лютик", "Иванов"));
+
+// A material "Цемент" with filler after its zero byte, as an earlier, longer value leaves it.
+const std::string kWithFiller = [] {
+  std::string record = kPlaster;
+  record.replace(20 + 7, 3, "XYZ");
+  return record;
+}();
+
+// A record's bytes with a field's text replaced as set replaces it: the new text and a zero byte,
+// the filler after them as it was.
+std::string WithField(std::string record, std::size_t offset, std::string_view utf8) {
+  const std::string text = Utf8ToCp866(utf8) + '\0';
+  return record.replace(offset, text.size(), text);
+}
+
+Localized NotWrittenTo(const std::string& name) {
+  return Complaint("'" + name + "': nothing written, the file is as it was",
+                   "«" + name + "»: ничего не записано, файл остался прежним");
+}
+
+// Localized texts joined, each language with its own.
+Localized operator+(const Localized& a, const Localized& b) {
+  return {a.english + b.english, a.russian + b.russian};
+}
+
+// Records for sorting: sums and materials in an order that neither the file nor the bytes give.
+const std::string kUnsorted =
+    Bytes(Record("500", "бетон", "р", "ООО", "о")) + Bytes(Record("abc", "Ель", "р", "ооо", "о")) +
+    Bytes(Record("-7", "Zinc", "р", "з", "о")) + Bytes(Record("1 200,50", "ёлка", "р", "з", "о")) +
+    Bytes(Record("12", "Яблоня", "р", "з", "о")) + Bytes(Record("7", "абрикос", "р", "ооо", "о"));
+
+std::string SortedLine(int number, const std::string& sum, const std::string& material,
+                       const std::string& customer) {
+  return " " + std::to_string(number) + ". " + sum + " о " + material + "  р " + customer + "\n";
+}
+
+const std::string kLine1 = SortedLine(1, "500", "бетон", "ООО");
+const std::string kLine2 = SortedLine(2, "abc", "Ель", "ооо");
+const std::string kLine3 = SortedLine(3, "-7", "Zinc", "з");
+const std::string kLine4 = SortedLine(4, "1 200,50", "ёлка", "з");
+const std::string kLine5 = SortedLine(5, "12", "Яблоня", "з");
+const std::string kLine6 = SortedLine(6, "7", "абрикос", "ооо");
+
+// Fields that a damaged file or a CSV can hold, and that tsv and json must escape.
+const std::string kEscapes = Bytes(Record("1", "a\tb", "c\\d", "e\nf", "\"g\"\x1b"));
+
+// The greatest sum in roubles whose kopecks fit 64 bits, and one past them.
+const std::string kHuge = Bytes(Record("92233720368547758", "м", "р", "з", "о"));
+const std::string kTooHuge = Bytes(Record("9223372036854775808", "м", "р", "з", "о"));
 
 }  // namespace
 
@@ -153,7 +225,7 @@ const std::vector<CommandCase> kCommandCases = {
                        "не хватает операнда: workreg import CSV ФАЙЛ"),
      .status = 2},
     {.name = "extra operand",
-     .arguments = {"check", "works.dat", "more.dat"},
+     .arguments = {"export", "works.dat", "more.dat"},
      .err = UsageError("extra operand 'more.dat'", "лишний операнд «more.dat»"),
      .status = 2},
     {.name = "unknown charset",
@@ -179,63 +251,70 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "list an empty file",
      .arguments = {"list", "empty.dat"},
      .placed = {{"empty.dat", ""}}},
-    {.name = "list a damaged file: carets, a field at its full width, no short record",
+    {.name = "list a damaged file: carets, a field at its full width, the short record told",
      .arguments = {"list", "damaged.dat"},
      .placed = {{"damaged.dat", kDamaged}},
-     .out = " 1. 1 " + k50Ya + " Цемент^[[31m  Кладка ООО\n"},
-    {.name = "list the 99 records a load takes",
+     .out = " 1. 1 " + k50Ya + " Цемент^[[31m  Кладка ООО\n",
+     .err = Complaint("'damaged.dat': the size is not a multiple of 220: a load does not read 10 "
+                      "bytes at the end",
+                      "«damaged.dat»: размер не кратен 220: загрузка не прочтёт 10 байт в конце "
+                      "файла")},
+    {.name = "list the 99 records a load takes, and tell those past them",
      .arguments = {"list", "big.dat"},
      .placed = {{"big.dat", NumberedFile(101)}},
-     .out = NumberedListing(99)},
+     .out = NumberedListing(99),
+     .err = Complaint("'big.dat': 101 records: a load does not read those past 99",
+                      "«big.dat»: 101 запись: загрузка не прочтёт записи после 99-й")},
     {.name = "-- ends the options",
      .arguments = {"list", "--", "-works.dat"},
      .placed = {{"-works.dat", kBrick}},
      .out = kBrickLine},
     {.name = "list a file that is not there",
      .arguments = {"list", "none.dat"},
-     .err = Complaint("none.dat: cannot open", "none.dat: не удаётся открыть"),
+     .err = Complaint("'none.dat': cannot open", "«none.dat»: не удаётся открыть"),
      .status = 2},
     {.name = "list a folder",
      .arguments = {"list", "folder"},
      .placed = {{"folder/x", ""}},
-     .err = Complaint("folder: cannot open", "folder: не удаётся открыть"),
+     .err = Complaint("'folder': cannot open", "«folder»: не удаётся открыть"),
      .status = 2},
 
     // --- check
     {.name = "check a sound file",
      .arguments = {"check", "works.dat"},
      .placed = {{"works.dat", kWorks}},
-     .out = {"works.dat: 2 records, 0 problems\n", "works.dat: 2 записи, 0 проблем\n"}},
+     .out = {"'works.dat': 2 records, 0 problems\n", "«works.dat»: 2 записи, 0 проблем\n"}},
     {.name = "check an empty file",
      .arguments = {"check", "empty.dat"},
      .placed = {{"empty.dat", ""}},
-     .out = {"empty.dat: 0 records, 0 problems\n", "empty.dat: 0 записей, 0 проблем\n"}},
+     .out = {"'empty.dat': 0 records, 0 problems\n", "«empty.dat»: 0 записей, 0 проблем\n"}},
     {.name = "check a damaged file",
      .arguments = {"check", "damaged.dat"},
      .placed = {{"damaged.dat", kDamaged}},
-     .out = {"damaged.dat: the size is not a multiple of 220: a load does not read 10 bytes at "
-             "the end\n"
-             "damaged.dat: record 1, Материал: control byte 0x1B before the zero byte\n"
-             "damaged.dat: record 1, Ответственное лицо: no zero byte, the field fills its width\n"
-             "damaged.dat: 1 record, 3 problems\n",
-             "damaged.dat: размер не кратен 220: загрузка не прочтёт 10 байт в конце файла\n"
-             "damaged.dat: запись 1, Материал: управляющий байт 0x1B до нулевого байта\n"
-             "damaged.dat: запись 1, Ответственное лицо: нет нулевого байта, поле заполнено до "
-             "конца\n"
-             "damaged.dat: 1 запись, 3 проблемы\n"},
+     .out =
+         {"'damaged.dat': the size is not a multiple of 220: a load does not read 10 bytes at "
+          "the end\n"
+          "'damaged.dat': record 1, Материал: control byte 0x1B before the zero byte\n"
+          "'damaged.dat': record 1, Ответственное лицо: no zero byte, the field fills its width\n"
+          "'damaged.dat': 1 record, 3 problems\n",
+          "«damaged.dat»: размер не кратен 220: загрузка не прочтёт 10 байт в конце файла\n"
+          "«damaged.dat»: запись 1, Материал: управляющий байт 0x1B до нулевого байта\n"
+          "«damaged.dat»: запись 1, Ответственное лицо: нет нулевого байта, поле заполнено до "
+          "конца\n"
+          "«damaged.dat»: 1 запись, 3 проблемы\n"},
      .status = 1},
     {.name = "check a file of more than 99 records",
      .arguments = {"check", "big.dat"},
      .placed = {{"big.dat", NumberedFile(101)}},
-     .out = {"big.dat: 101 records: a load does not read those past 99\n"
-             "big.dat: 99 records, 1 problem\n",
-             "big.dat: 101 запись: загрузка не прочтёт записи после 99-й\n"
-             "big.dat: 99 записей, 1 проблема\n"},
+     .out = {"'big.dat': 101 records: a load does not read those past 99\n"
+             "'big.dat': 99 records, 1 problem\n",
+             "«big.dat»: 101 запись: загрузка не прочтёт записи после 99-й\n"
+             "«big.dat»: 99 записей, 1 проблема\n"},
      .status = 1},
     {.name = "check a full file of exactly 99 records",
      .arguments = {"check", "full.dat"},
      .placed = {{"full.dat", NumberedFile(99)}},
-     .out = {"full.dat: 99 records, 0 problems\n", "full.dat: 99 записей, 0 проблем\n"}},
+     .out = {"'full.dat': 99 records, 0 problems\n", "«full.dat»: 99 записей, 0 проблем\n"}},
     {.name = "check names what saves cut off left beside the file, and nothing like it",
      .arguments = {"check", "works.dat"},
      .placed = {{"works.dat", kWorks},
@@ -243,20 +322,21 @@ const std::vector<CommandCase> kCommandCases = {
                 {".works.dat.4242-7", ""},
                 {".works.dat.tmp-01234", ""},
                 {".other.dat.tmp-0123456789ab", ""}},
-     .out = {"works.dat: .works.dat.4242-7 (0 bytes) is left from a save that was cut off; it is "
-             "safe to delete\n"
-             "works.dat: .works.dat.tmp-0123456789ab (1 byte) is left from a save that was cut "
-             "off; it is safe to delete\n"
-             "works.dat: 2 records, 2 problems\n",
-             "works.dat: .works.dat.4242-7 (0 байт) остался от прерванного сохранения; его можно "
-             "удалить\n"
-             "works.dat: .works.dat.tmp-0123456789ab (1 байт) остался от прерванного сохранения; "
-             "его можно удалить\n"
-             "works.dat: 2 записи, 2 проблемы\n"},
+     .out =
+         {"'works.dat': '.works.dat.4242-7' (0 bytes) is left from a save that was cut off; it is "
+          "safe to delete\n"
+          "'works.dat': '.works.dat.tmp-0123456789ab' (1 byte) is left from a save that was cut "
+          "off; it is safe to delete\n"
+          "'works.dat': 2 records, 2 problems\n",
+          "«works.dat»: «.works.dat.4242-7» (0 байт) остался от прерванного сохранения; его можно "
+          "удалить\n"
+          "«works.dat»: «.works.dat.tmp-0123456789ab» (1 байт) остался от прерванного сохранения; "
+          "его можно удалить\n"
+          "«works.dat»: 2 записи, 2 проблемы\n"},
      .status = 1},
     {.name = "check a file that is not there",
      .arguments = {"check", "none.dat"},
-     .err = Complaint("none.dat: cannot open", "none.dat: не удаётся открыть"),
+     .err = Complaint("'none.dat': cannot open", "«none.dat»: не удаётся открыть"),
      .status = 2},
 
     // --- export
@@ -283,16 +363,16 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"export", "damaged.dat"},
      .placed = {{"damaged.dat", kDamaged}},
      .out = kHeader + "1,Цемент\x1b[31m,Кладка,ООО," + k50Ya + "\r\n",
-     .err = Complaint("damaged.dat: the size is not a multiple of 220: a load does not read 10 "
+     .err = Complaint("'damaged.dat': the size is not a multiple of 220: a load does not read 10 "
                       "bytes at the end",
-                      "damaged.dat: размер не кратен 220: загрузка не прочтёт 10 байт в конце "
+                      "«damaged.dat»: размер не кратен 220: загрузка не прочтёт 10 байт в конце "
                       "файла"),
      .csvOut = true},
     {.name = "export the 99 records a load takes",
      .arguments = {"export", "-o", "big.csv", "big.dat"},
      .placed = {{"big.dat", NumberedFile(101)}},
-     .err = Complaint("big.dat: 101 records: a load does not read those past 99",
-                      "big.dat: 101 запись: загрузка не прочтёт записи после 99-й"),
+     .err = Complaint("'big.dat': 101 records: a load does not read those past 99",
+                      "«big.dat»: 101 запись: загрузка не прочтёт записи после 99-й"),
      .after = {{"big.csv", NumberedCsv(99)}}},
     {.name = "export a full file of exactly 99 records",
      .arguments = {"export", "-o", "full.csv", "full.dat"},
@@ -301,7 +381,7 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "export into a folder that is not there",
      .arguments = {"export", "-o", "none/out.csv", "works.dat"},
      .placed = {{"works.dat", kWorks}},
-     .err = Complaint("none/out.csv: cannot open", "none/out.csv: не удаётся открыть"),
+     .err = Complaint("'none/out.csv': cannot open", "«none/out.csv»: не удаётся открыть"),
      .status = 2},
 
     // --- import
@@ -344,43 +424,43 @@ const std::vector<CommandCase> kCommandCases = {
      .placed = {{"marked.csv",
                  kBom + kHeader + "500,Кирпич,Кладка,ООО,Иванов\r\n1,\xC0\xAF,,,\r\n"},
                 {"works.dat", kWorks}},
-     .err = {"workreg: marked.csv:3: Материал: not valid UTF-8\n" + kWorksUntouched.english,
-             "workreg: marked.csv:3: Материал: недопустимые байты UTF-8\n" +
+     .err = {"workreg: 'marked.csv':3: Материал: not valid UTF-8\n" + kWorksUntouched.english,
+             "workreg: «marked.csv»:3: Материал: недопустимые байты UTF-8\n" +
                  kWorksUntouched.russian},
      .status = 1,
      .after = {{"works.dat", kWorks}}},
     {.name = "import refuses every problem of its rows and writes nothing",
      .arguments = {"import", "bad.csv", "works.dat"},
      .placed = {{"bad.csv", kBadCsv}, {"works.dat", kWorks}},
-     .err = {"workreg: bad.csv:3: expected 5 fields, found 4\n"
-             "workreg: bad.csv:4: pribil: 20 bytes, the field holds 19\n"
-             "workreg: bad.csv:5: MATER: character '«' (U+00AB) is not in CP866\n"
-             "workreg: bad.csv:6: Work: text after the closing quote\n"
-             "workreg: bad.csv:7: Contr: control character U+000A\n"
-             "workreg: bad.csv:9: Boss: the quoted field is not closed\n" +
+     .err = {"workreg: 'bad.csv':3: expected 5 fields, found 4\n"
+             "workreg: 'bad.csv':4: pribil: 20 bytes, the field holds 19\n"
+             "workreg: 'bad.csv':5: MATER: character '«' (U+00AB) is not in CP866\n"
+             "workreg: 'bad.csv':6: Work: text after the closing quote\n"
+             "workreg: 'bad.csv':7: Contr: control character U+000A\n"
+             "workreg: 'bad.csv':9: Boss: the quoted field is not closed\n" +
                  kWorksUntouched.english,
-             "workreg: bad.csv:3: ожидалось 5 полей, а их 4\n"
-             "workreg: bad.csv:4: pribil: байтов: 20, а поле вмещает 19\n"
-             "workreg: bad.csv:5: MATER: символа ««» (U+00AB) нет в CP866\n"
-             "workreg: bad.csv:6: Work: текст после закрывающей кавычки\n"
-             "workreg: bad.csv:7: Contr: управляющий символ U+000A\n"
-             "workreg: bad.csv:9: Boss: поле в кавычках не закрыто\n" +
+             "workreg: «bad.csv»:3: ожидалось 5 полей, а их 4\n"
+             "workreg: «bad.csv»:4: pribil: байтов: 20, а поле вмещает 19\n"
+             "workreg: «bad.csv»:5: MATER: символа ««» (U+00AB) нет в CP866\n"
+             "workreg: «bad.csv»:6: Work: текст после закрывающей кавычки\n"
+             "workreg: «bad.csv»:7: Contr: управляющий символ U+000A\n"
+             "workreg: «bad.csv»:9: Boss: поле в кавычках не закрыто\n" +
                  kWorksUntouched.russian},
      .status = 1,
      .after = {{"works.dat", kWorks}}},
     {.name = "import refuses a header row that names the columns wrongly",
      .arguments = {"import", "header.csv", "new.dat"},
      .placed = {{"header.csv", "Сумма по договору,Материал,материал,Цена,Заказчик\r\n"}},
-     .err = {"workreg: header.csv:1: repeated column 'материал'\n"
-             "workreg: header.csv:1: unknown column 'Цена'\n"
-             "workreg: header.csv:1: no column 'Вид работ' (Work)\n"
-             "workreg: header.csv:1: no column 'Ответственное лицо' (Boss)\n"
-             "workreg: new.dat: nothing written, the file is as it was\n",
-             "workreg: header.csv:1: столбец «материал» повторяется\n"
-             "workreg: header.csv:1: неизвестный столбец «Цена»\n"
-             "workreg: header.csv:1: нет столбца «Вид работ» (Work)\n"
-             "workreg: header.csv:1: нет столбца «Ответственное лицо» (Boss)\n"
-             "workreg: new.dat: ничего не записано, файл остался прежним\n"},
+     .err = {"workreg: 'header.csv':1: repeated column 'материал'\n"
+             "workreg: 'header.csv':1: unknown column 'Цена'\n"
+             "workreg: 'header.csv':1: no column 'Вид работ' (Work)\n"
+             "workreg: 'header.csv':1: no column 'Ответственное лицо' (Boss)\n"
+             "workreg: 'new.dat': nothing written, the file is as it was\n",
+             "workreg: «header.csv»:1: столбец «материал» повторяется\n"
+             "workreg: «header.csv»:1: неизвестный столбец «Цена»\n"
+             "workreg: «header.csv»:1: нет столбца «Вид работ» (Work)\n"
+             "workreg: «header.csv»:1: нет столбца «Ответственное лицо» (Boss)\n"
+             "workreg: «new.dat»: ничего не записано, файл остался прежним\n"},
      .status = 1,
      .absent = {"new.dat"}},
     {.name = "import tells 20 problems and counts the rest",
@@ -389,8 +469,8 @@ const std::vector<CommandCase> kCommandCases = {
      .err =
          [] {
            Localized told = ProblemsTold(20);
-           told.english += "workreg: many.csv: and 5 more problems\n" + kWorksUntouched.english;
-           told.russian += "workreg: many.csv: и ещё 5 проблем\n" + kWorksUntouched.russian;
+           told.english += "workreg: 'many.csv': and 5 more problems\n" + kWorksUntouched.english;
+           told.russian += "workreg: «many.csv»: и ещё 5 проблем\n" + kWorksUntouched.russian;
            return told;
          }(),
      .status = 1,
@@ -410,22 +490,386 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "import an empty CSV",
      .arguments = {"import", "-", "new.dat"},
      .err = {"workreg: standard input: no header row\n"
-             "workreg: new.dat: nothing written, the file is as it was\n",
+             "workreg: 'new.dat': nothing written, the file is as it was\n",
              "workreg: стандартный ввод: нет строки заголовков\n"
-             "workreg: new.dat: ничего не записано, файл остался прежним\n"},
+             "workreg: «new.dat»: ничего не записано, файл остался прежним\n"},
      .status = 1,
      .absent = {"new.dat"}},
     {.name = "import a CSV that is not there",
      .arguments = {"import", "none.csv", "works.dat"},
      .placed = {{"works.dat", kWorks}},
-     .err = Complaint("none.csv: cannot open", "none.csv: не удаётся открыть"),
+     .err = Complaint("'none.csv': cannot open", "«none.csv»: не удаётся открыть"),
      .status = 2,
      .after = {{"works.dat", kWorks}}},
     {.name = "import into a folder that is not there",
      .arguments = {"import", "in.csv", "none/new.dat"},
      .placed = {{"in.csv", kWorksCsv}},
-     .err = Complaint("none/new.dat: cannot open", "none/new.dat: не удаётся открыть"),
+     .err = Complaint("'none/new.dat': cannot open", "«none/new.dat»: не удаётся открыть"),
      .status = 2},
+
+    // --- add, delete, set
+    {.name = "add a record, blanks and a decimal comma kept",
+     .arguments = {"add", "works.dat", "1 500,50", "Кирпич", "Кладка", "ООО Лютик", "Иванов"},
+     .placed = {{"works.dat", kWorks}},
+     .after = {{"works.dat", kWorks + kAdded}}},
+    {.name = "add creates a list file that is not there",
+     .arguments = {"add", "new.dat", "1 500,50", "Кирпич", "Кладка", "ООО Лютик", "Иванов"},
+     .after = {{"new.dat", kAdded}}},
+    {.name = "add a sum that begins with a minus, after --",
+     .arguments = {"add", "new.dat", "--", "-7", "Цемент", "Штукатурка", "ООО Ромашка", "Петров"},
+     .after = {{"new.dat", kPlaster}}},
+    {.name = "add refuses every value a field cannot hold and writes nothing",
+     .arguments = {"add", "works.dat", "12345678901234567890", "«Кирпич»", "a\tb", "", k50Ya},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("'works.dat': Сумма по договору: 20 bytes, the field holds 19",
+                      "«works.dat»: Сумма по договору: байтов: 20, а поле вмещает 19") +
+            Complaint("'works.dat': Материал: character '«' (U+00AB) is not in CP866",
+                      "«works.dat»: Материал: символа ««» (U+00AB) нет в CP866") +
+            Complaint("'works.dat': Вид работ: control character U+0009",
+                      "«works.dat»: Вид работ: управляющий символ U+0009") +
+            Complaint("'works.dat': Ответственное лицо: 50 bytes, the field holds 49",
+                      "«works.dat»: Ответственное лицо: байтов: 50, а поле вмещает 49") +
+            NotWrittenTo("works.dat"),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "add to a full list",
+     .arguments = {"add", "full.dat", "1", "м", "р", "з", "о"},
+     .placed = {{"full.dat", NumberedFile(99)}},
+     .err = Complaint("'full.dat': the file holds 99 records, as many as a list takes",
+                      "«full.dat»: в файле уже 99 записей, больше список не вмещает") +
+            NotWrittenTo("full.dat"),
+     .status = 1,
+     .after = {{"full.dat", NumberedFile(99)}}},
+    {.name = "add refuses a file that a load takes only in part",
+     .arguments = {"add", "damaged.dat", "1", "м", "р", "з", "о"},
+     .placed = {{"damaged.dat", kDamaged}},
+     .err = Complaint("'damaged.dat': the size is not a multiple of 220: a load does not read 10 "
+                      "bytes at the end",
+                      "«damaged.dat»: размер не кратен 220: загрузка не прочтёт 10 байт в конце "
+                      "файла") +
+            NotWrittenTo("damaged.dat"),
+     .status = 1,
+     .after = {{"damaged.dat", kDamaged}}},
+    {.name = "add into a folder that is not there",
+     .arguments = {"add", "none/new.dat", "1", "м", "р", "з", "о"},
+     .err = Complaint("'none/new.dat': cannot open", "«none/new.dat»: не удаётся открыть"),
+     .status = 2},
+    {.name = "add to a folder",
+     .arguments = {"add", "folder", "1", "м", "р", "з", "о"},
+     .placed = {{"folder/x", ""}},
+     .err = Complaint("'folder': cannot open", "«folder»: не удаётся открыть"),
+     .status = 2,
+     .after = {{"folder/x", ""}}},
+    {.name = "add with a value missing",
+     .arguments = {"add", "works.dat", "1", "м", "р", "з"},
+     .placed = {{"works.dat", kWorks}},
+     .err = UsageError("missing operand: workreg add FILE SUM MATERIAL WORK CUSTOMER PERSON",
+                       "не хватает операнда: workreg add ФАЙЛ СУММА МАТЕРИАЛ РАБОТА ЗАКАЗЧИК "
+                       "ЛИЦО"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "delete by the numbers before the deletion, one named twice",
+     .arguments = {"delete", "three.dat", "3", "1", "+3"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .after = {{"three.dat", kPlaster}}},
+    {.name = "delete the last record",
+     .arguments = {"delete", "works.dat", "2"},
+     .placed = {{"works.dat", kWorks}},
+     .after = {{"works.dat", kBrick}}},
+    {.name = "delete refuses what names no record and writes nothing",
+     .arguments = {"delete", "works.dat", "x", "0", "1", "3", "99999999999"},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("'works.dat': 'x' is not a record number",
+                      "«works.dat»: «x» — не номер записи") +
+            Complaint("'works.dat': no record 0: the file holds 2 records",
+                      "«works.dat»: нет записи 0: в файле 2 записи") +
+            Complaint("'works.dat': no record 3: the file holds 2 records",
+                      "«works.dat»: нет записи 3: в файле 2 записи") +
+            Complaint("'works.dat': '99999999999' is not a record number",
+                      "«works.dat»: «99999999999» — не номер записи") +
+            NotWrittenTo("works.dat"),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "delete from an empty list",
+     .arguments = {"delete", "empty.dat", "1"},
+     .placed = {{"empty.dat", ""}},
+     .err = Complaint("'empty.dat': no record 1: the file holds 0 records",
+                      "«empty.dat»: нет записи 1: в файле 0 записей") +
+            NotWrittenTo("empty.dat"),
+     .status = 1,
+     .after = {{"empty.dat", ""}}},
+    {.name = "delete from a file that is not there creates none",
+     .arguments = {"delete", "none.dat", "1"},
+     .err = Complaint("'none.dat': cannot open", "«none.dat»: не удаётся открыть"),
+     .status = 2,
+     .absent = {"none.dat"}},
+    {.name = "set fields by any of their names, a value holding \"=\"",
+     .arguments = {"set", "works.dat", "2", "ЗАКАЗЧИК=ООО Лютик", "Pribil=1 500,50", "work=a=b",
+                   "ответственное лицо=Иванов"},
+     .placed = {{"works.dat", kWorks}},
+     .after = {{"works.dat",
+                kBrick +
+                    WithField(WithField(WithField(WithField(kPlaster, 0, "1 500,50"), 70, "a=b"),
+                                        120, "ООО Лютик"),
+                              170, "Иванов")}}},
+    {.name = "set keeps the filler after the new text's zero byte",
+     .arguments = {"set", "filler.dat", "1", "MATER=Лес"},
+     .placed = {{"filler.dat", kWithFiller}},
+     .after = {{"filler.dat", WithField(kWithFiller, 20, "Лес")}}},
+    {.name = "set refuses every wrong operand and writes nothing",
+     .arguments = {"set", "works.dat", "3", "цена=1", "material", "sum=1", "Сумма по договору=2",
+                   "person=\x07"},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("'works.dat': no record 3: the file holds 2 records",
+                      "«works.dat»: нет записи 3: в файле 2 записи") +
+            Complaint("'works.dat': unknown field 'цена': sum, material, work, customer, person "
+                      "or a title of the CSV",
+                      "«works.dat»: неизвестное поле «цена»: sum, material, work, customer, "
+                      "person или заголовок CSV") +
+            Complaint("'works.dat': 'material' is not FIELD=VALUE",
+                      "«works.dat»: «material» — не ПОЛЕ=ЗНАЧЕНИЕ") +
+            Complaint("'works.dat': Сумма по договору given twice",
+                      "«works.dat»: Сумма по договору указано дважды") +
+            Complaint("'works.dat': Ответственное лицо: control character U+0007",
+                      "«works.dat»: Ответственное лицо: управляющий символ U+0007") +
+            NotWrittenTo("works.dat"),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "set with no field",
+     .arguments = {"set", "works.dat", "1"},
+     .placed = {{"works.dat", kWorks}},
+     .err = UsageError("missing operand: workreg set FILE N FIELD=VALUE...",
+                       "не хватает операнда: workreg set ФАЙЛ N ПОЛЕ=ЗНАЧЕНИЕ..."),
+     .status = 2},
+
+    // --- list: choices, orders, formats, several files
+    {.name = "list the records whose field holds a text, case and Ё apart",
+     .arguments = {"list", "--where", "customer=РОМАШКА", "--where=Материал=ел", "three.dat"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .out = kThirdLine},
+    {.name = "list keeps the records whose field holds an empty text",
+     .arguments = {"list", "--where=sum=", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .out = kBrickLine + kPlasterLine},
+    {.name = "list sorted by sum, the unreadable last",
+     .arguments = {"list", "--sort=sum", "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = kLine3 + kLine6 + kLine5 + kLine1 + kLine4 + kLine2},
+    {.name = "list sorted by sum, turned round",
+     .arguments = {"list", "--sort=Pribil", "--reverse", "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = kLine2 + kLine4 + kLine1 + kLine5 + kLine6 + kLine3},
+    {.name = "list sorted in Russian alphabetical order, Ё as Е, Latin first",
+     .arguments = {"list", "--sort=material", "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = kLine3 + kLine6 + kLine1 + kLine4 + kLine2 + kLine5},
+    {.name = "list sorted with ties in the file's order",
+     .arguments = {"list", "--sort=CUSTOMER", "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = kLine3 + kLine4 + kLine5 + kLine1 + kLine2 + kLine6},
+    {.name = "list turned round",
+     .arguments = {"list", "--reverse", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .out = kPlasterLine + kBrickLine},
+    {.name = "list as a table, aligned",
+     .arguments = {"list", "--format=table", "three.dat"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .out = {"No.  Sum       Material  Work        Customer     Person\n"
+             "  1  500       Кирпич    Кладка      ООО          Иванов\n"
+             "  2  -7        Цемент    Штукатурка  ООО Ромашка  Петров\n"
+             "  3  1 200,50  Ёлка      Монтаж      ооо ромашка  Сидоров\n",
+             "№  Сумма по договору  Материал  Вид работ   Заказчик     Ответственное лицо\n"
+             "1  500                Кирпич    Кладка      ООО          Иванов\n"
+             "2  -7                 Цемент    Штукатурка  ООО Ромашка  Петров\n"
+             "3  1 200,50           Ёлка      Монтаж      ооо ромашка  Сидоров\n"}},
+    {.name = "list as tsv, its escapes",
+     .arguments = {"list", "--format=tsv", "escapes.dat"},
+     .placed = {{"escapes.dat", kEscapes}},
+     .out = "number\tsum\tmaterial\twork\tcustomer\tperson\n"
+            "1\t1\ta\\tb\tc\\\\d\te\\nf\t\"g\"\x1b\n",
+     .csvOut = true},
+    {.name = "list as json, its escapes",
+     .arguments = {"list", "--format=json", "escapes.dat"},
+     .placed = {{"escapes.dat", kEscapes}},
+     .out = "[\n{\"number\":1,\"sum\":\"1\",\"material\":\"a\\tb\",\"work\":\"c\\\\d\","
+            "\"customer\":\"e\\nf\",\"person\":\"\\\"g\\\"\\u001B\"}\n]\n",
+     .csvOut = true},
+    {.name = "list an empty list as json",
+     .arguments = {"list", "--format=json", "empty.dat"},
+     .placed = {{"empty.dat", ""}},
+     .out = "[\n]\n",
+     .csvOut = true},
+    {.name = "list several files, each under its name, one of them not there",
+     .arguments = {"list", "works.dat", "none.dat", "-"},
+     .placed = {{"works.dat", kWorks}},
+     .out = {"==> works.dat <==\n" + kBrickLine + kPlasterLine + "\n==> standard input <==\n" +
+                 kBrickLine,
+             "==> works.dat <==\n" + kBrickLine + kPlasterLine + "\n==> стандартный ввод <==\n" +
+                 kBrickLine},
+     .err = Complaint("'none.dat': cannot open", "«none.dat»: не удаётся открыть"),
+     .status = 2,
+     .input = kBrick},
+    {.name = "list several files as tsv, with their names",
+     .arguments = {"list", "--format=tsv", "--where=person=ИВАН", "works.dat", "-"},
+     .placed = {{"works.dat", kWorks}},
+     .out = "file\tnumber\tsum\tmaterial\twork\tcustomer\tperson\n"
+            "works.dat\t1\t500\tКирпич\tКладка\tООО\tИванов\n"
+            "-\t1\t500\tКирпич\tКладка\tООО\tИванов\n",
+     .input = kWorks,
+     .csvOut = true},
+    {.name = "list several files as json, with their names",
+     .arguments = {"list", "--format=json", "works.dat", "empty.dat", "works.dat"},
+     .placed = {{"works.dat", kBrick}, {"empty.dat", ""}},
+     .out = "[\n{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"material\":\"Кирпич\","
+            "\"work\":\"Кладка\",\"customer\":\"ООО\",\"person\":\"Иванов\"},\n"
+            "{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"material\":\"Кирпич\","
+            "\"work\":\"Кладка\",\"customer\":\"ООО\",\"person\":\"Иванов\"}\n]\n",
+     .csvOut = true},
+    {.name = "list standard input with a short last record",
+     .arguments = {"list", "-"},
+     .out = kBrickLine,
+     .err = Complaint("standard input: the size is not a multiple of 220: a load does not read 3 "
+                      "bytes at the end",
+                      "стандартный ввод: размер не кратен 220: загрузка не прочтёт 3 байта в "
+                      "конце файла"),
+     .input = kBrick + "abc"},
+    {.name = "list standard input that goes on past 99 records",
+     .arguments = {"list", "-"},
+     .out = NumberedListing(99),
+     .err = Complaint("standard input: more than 99 records: a load does not read those past 99",
+                      "стандартный ввод: больше 99 записей: загрузка не прочтёт записи после "
+                      "99-й"),
+     .input = NumberedFile(100)},
+    {.name = "list in an unknown format",
+     .arguments = {"list", "--format=csv", "works.dat"},
+     .err = UsageError("unknown format 'csv': lines, table, tsv or json",
+                       "неизвестный формат «csv»: lines, table, tsv или json"),
+     .status = 2},
+    {.name = "list sorted by an unknown field",
+     .arguments = {"list", "--sort=price", "works.dat"},
+     .err = UsageError("unknown field 'price': sum, material, work, customer, person or a "
+                       "title of the CSV",
+                       "неизвестное поле «price»: sum, material, work, customer, person или "
+                       "заголовок CSV"),
+     .status = 2},
+    {.name = "list where with no \"=\"",
+     .arguments = {"list", "--where", "customer", "works.dat"},
+     .err = UsageError("'customer' is not FIELD=TEXT", "«customer» — не ПОЛЕ=ТЕКСТ"),
+     .status = 2},
+    {.name = "list where a text that CP866 lacks",
+     .arguments = {"list", "--where", "customer=€", "works.dat"},
+     .err = UsageError("--where: Заказчик: character '€' (U+20AC) is not in CP866",
+                       "--where: Заказчик: символа «€» (U+20AC) нет в CP866"),
+     .status = 2},
+    {.name = "an option of list given to total",
+     .arguments = {"total", "--sort=sum", "works.dat"},
+     .err = UsageError("option '--sort' is not for 'total'",
+                       "параметр «--sort» не для команды «total»"),
+     .status = 2},
+    {.name = "an empty name for the output",
+     .arguments = {"export", "--output=", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .err = UsageError("option '--output' needs a value", "параметру «--output» нужно значение"),
+     .status = 2},
+
+    // --- check of several files
+    {.name = "check several files, one damaged, one not there",
+     .arguments = {"check", "works.dat", "damaged.dat", "none.dat"},
+     .placed = {{"works.dat", kWorks}, {"damaged.dat", kDamaged}},
+     .out = {"==> works.dat <==\n'works.dat': 2 records, 0 problems\n\n==> damaged.dat <==\n"
+             "'damaged.dat': the size is not a multiple of 220: a load does not read 10 bytes at "
+             "the end\n"
+             "'damaged.dat': record 1, Материал: control byte 0x1B before the zero byte\n"
+             "'damaged.dat': record 1, Ответственное лицо: no zero byte, the field fills its "
+             "width\n"
+             "'damaged.dat': 1 record, 3 problems\n",
+             "==> works.dat <==\n«works.dat»: 2 записи, 0 проблем\n\n==> damaged.dat <==\n"
+             "«damaged.dat»: размер не кратен 220: загрузка не прочтёт 10 байт в конце файла\n"
+             "«damaged.dat»: запись 1, Материал: управляющий байт 0x1B до нулевого байта\n"
+             "«damaged.dat»: запись 1, Ответственное лицо: нет нулевого байта, поле заполнено до "
+             "конца\n"
+             "«damaged.dat»: 1 запись, 3 проблемы\n"},
+     .err = Complaint("'none.dat': cannot open", "«none.dat»: не удаётся открыть"),
+     .status = 2},
+    {.name = "check standard input and a file",
+     .arguments = {"check", "-", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .out = {"==> standard input <==\nstandard input: 1 record, 0 problems\n\n"
+             "==> works.dat <==\n'works.dat': 2 records, 0 problems\n",
+             "==> стандартный ввод <==\nстандартный ввод: 1 запись, 0 проблем\n\n"
+             "==> works.dat <==\n«works.dat»: 2 записи, 0 проблем\n"},
+     .input = kBrick},
+
+    // --- total
+    {.name = "total",
+     .arguments = {"total", "three.dat"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .out = {"In all: 1,693.50 (3 sums)\n", "Всего: 1 693,50 (3 суммы)\n"}},
+    {.name = "total by a field, its values equal but for case, in descending order of total",
+     .arguments = {"total", "--by=customer", "three.dat"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .out =
+         {"ООО Ромашка: 1,193.50 (2 sums)\nООО: 500.00 (1 sum)\nIn all: 1,693.50 (3 sums)\n",
+          "ООО Ромашка: 1 193,50 (2 суммы)\nООО: 500,00 (1 сумма)\nВсего: 1 693,50 (3 суммы)\n"}},
+    {.name = "total of several files and standard input",
+     .arguments = {"total", "--by", "Boss", "works.dat", "-", "empty.dat"},
+     .placed = {{"works.dat", kWorks}, {"empty.dat", ""}},
+     .out = {"Иванов: 1,000.00 (2 sums)\nПетров: -7.00 (1 sum)\nIn all: 993.00 (3 sums)\n",
+             "Иванов: 1 000,00 (2 суммы)\nПетров: -7,00 (1 сумма)\nВсего: 993,00 (3 суммы)\n"},
+     .input = kBrick},
+    {.name = "total as a table",
+     .arguments = {"total", "--by=customer", "--format=table", "three.dat"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .out = {"Customer     Sums     Total\n"
+             "ООО Ромашка     2  1,193.50\n"
+             "ООО             1    500.00\n"
+             "In all          3  1,693.50\n",
+             "Заказчик     Сумм     Итого\n"
+             "ООО Ромашка     2  1 193,50\n"
+             "ООО             1    500,00\n"
+             "Всего           3  1 693,50\n"}},
+    {.name = "total as a table, not grouped",
+     .arguments = {"total", "--format=table", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .out = {"Sums   Total\n   2  493.00\n", "Сумм   Итого\n   2  493,00\n"}},
+    {.name = "total as tsv, the grand total's group \\N",
+     .arguments = {"total", "--by=material", "--format=tsv", "escapes.dat", "works.dat"},
+     .placed = {{"escapes.dat", kEscapes}, {"works.dat", kWorks}},
+     .out = "group\tcount\tsum\nКирпич\t1\t500.00\na\\tb\t1\t1.00\nЦемент\t1\t-7.00\n"
+            "\\N\t3\t494.00\n",
+     .csvOut = true},
+    {.name = "total as json, the grand total's group null",
+     .arguments = {"total", "--format=json", "--by=work", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .out = "[\n{\"group\":\"Кладка\",\"count\":1,\"sum\":\"500.00\"},\n"
+            "{\"group\":\"Штукатурка\",\"count\":1,\"sum\":\"-7.00\"},\n"
+            "{\"group\":null,\"count\":2,\"sum\":\"493.00\"}\n]\n",
+     .csvOut = true},
+    {.name = "total leaves out a sum that cannot be read, and names it",
+     .arguments = {"total", "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = {"In all: 1,712.50 (5 sums)\n", "Всего: 1 712,50 (5 сумм)\n"},
+     .err = Complaint("'unsorted.dat': record 2: the sum 'abc' cannot be read, and is left out",
+                      "«unsorted.dat»: запись 2: сумма «abc» не читается и не учтена"),
+     .status = 1},
+    {.name = "total of the greatest sum that 64 bits of kopecks hold",
+     .arguments = {"total", "--format=tsv", "huge.dat"},
+     .placed = {{"huge.dat", kHuge}},
+     .out = "group\tcount\tsum\n\\N\t1\t92233720368547758.00\n",
+     .csvOut = true},
+    {.name = "total refuses a sum past 64 bits of kopecks",
+     .arguments = {"total", "huge.dat"},
+     .placed = {{"huge.dat", kTooHuge + kBrick}},
+     .err = Complaint("'huge.dat': record 1: the sum '9223372036854775808' is past 64 bits of "
+                      "kopecks",
+                      "«huge.dat»: запись 1: сумма «9223372036854775808» больше 64 битов копеек"),
+     .status = 1},
+    {.name = "total refuses a total past 64 bits of kopecks",
+     .arguments = {"total", "huge.dat", "huge.dat"},
+     .placed = {{"huge.dat", kHuge}},
+     .err = Complaint("the total is past 64 bits of kopecks: no total given",
+                      "итог больше 64 битов копеек: итога нет"),
+     .status = 1},
 };
 
 void PlaceFiles(const std::filesystem::path& folder, const FileSet& files) {

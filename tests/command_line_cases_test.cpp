@@ -103,37 +103,52 @@ TEST(CommandLine, CasesInRussian) {
 // told without a count.
 TEST(CommandLine, ReadsOfADeviceThatNeverEndsEnd) {
   LanguageEnvironment environment(LanguageEnvironment::Settings{{"LC_ALL", "C"}});
-  const std::string told = "/dev/zero: more than 99 records: a load does not read those past 99";
+  const std::string told = "'/dev/zero': more than 99 records: a load does not read those past 99";
   const Outcome listed = RunInProcess({"list", "/dev/zero"});
+  EXPECT_EQ(listed.err, "workreg: " + told + "\n");
   EXPECT_EQ(listed.status, 0);
   const Outcome checked = RunInProcess({"check", "/dev/zero"});
-  EXPECT_EQ(checked.out, told + "\n/dev/zero: 99 records, 1 problem\n");
+  EXPECT_EQ(checked.out, told + "\n'/dev/zero': 99 records, 1 problem\n");
   EXPECT_EQ(checked.status, 1);
   const Outcome exported = RunInProcess({"export", "/dev/zero"});
   EXPECT_EQ(exported.err, "workreg: " + told + "\n");
   EXPECT_EQ(exported.status, 0);
 }
 
-// The first of LC_ALL, LC_MESSAGES and LANG that is set says the language.
+// The language as gettext chooses it: LANGUAGE first, unless the locale is C or POSIX, then the
+// first of LC_ALL, LC_MESSAGES and LANG that is set.
 TEST(CommandLine, LanguageComesFromTheEnvironment) {
+  constexpr bool kRussian = true;
   const struct {
     const char* name;
     LanguageEnvironment::Settings environment;
-    const char* licence;
+    bool russian;
   } cases[] = {
-      {"nothing set", {}, "License: MIT\n"},
-      {"LANG alone", {{"LANG", "ru_RU.UTF-8"}}, "Лицензия: MIT\n"},
-      {"LC_ALL over LANG", {{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "C"}}, "License: MIT\n"},
-      {"LC_MESSAGES over LANG",
-       {{"LANG", "C"}, {"LC_MESSAGES", "ru_RU.KOI8-R"}},
-       "Лицензия: MIT\n"},
-      {"an empty LC_ALL counts as unset", {{"LC_ALL", ""}, {"LANG", "ru_RU"}}, "Лицензия: MIT\n"},
+      {"nothing set", {}, !kRussian},
+      {"LANG alone", {{"LANG", "ru_RU.UTF-8"}}, kRussian},
+      {"LC_ALL over LANG", {{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "C"}}, !kRussian},
+      {"LC_MESSAGES over LANG", {{"LANG", "C"}, {"LC_MESSAGES", "ru_RU.KOI8-R"}}, kRussian},
+      {"an empty LC_ALL counts as unset", {{"LC_ALL", ""}, {"LANG", "ru_RU"}}, kRussian},
+      {"LANGUAGE over the locale", {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "ru"}}, kRussian},
+      {"LANGUAGE passed over in the C locale", {{"LANGUAGE", "ru_RU"}}, !kRussian},
+      {"LANGUAGE passed over in POSIX", {{"LC_ALL", "POSIX"}, {"LANGUAGE", "ru"}}, !kRussian},
+      {"C.UTF-8 is not C", {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", "ru"}}, kRussian},
+      {"the first language of the list with a translation",
+       {{"LANG", "en_GB.UTF-8"}, {"LANGUAGE", "de:ru:en"}},
+       kRussian},
+      {"English first in the list", {{"LANG", "ru_RU.UTF-8"}, {"LANGUAGE", "en_US:ru"}}, !kRussian},
+      {"no language of the list translated",
+       {{"LANG", "ru_RU.UTF-8"}, {"LANGUAGE", "de"}},
+       !kRussian},
+      {"an empty LANGUAGE counts as unset", {{"LANG", "ru_RU.UTF-8"}, {"LANGUAGE", ""}}, kRussian},
+      {"a name that only begins like ru", {{"LANG", "rux_RU"}}, !kRussian},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LanguageEnvironment environment(c.environment);
     const Outcome outcome = RunInProcess({"--version"});
-    EXPECT_TRUE(outcome.out.ends_with(c.licence)) << outcome.out;
+    EXPECT_NE(outcome.out.find(c.russian ? "Лицензия: MIT" : "License: MIT"), std::string::npos)
+        << outcome.out;
   }
 }
 
