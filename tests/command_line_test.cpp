@@ -137,7 +137,10 @@ bool RussianUnavailable() {
 bool RunsAsProcessNatively(const CommandCase& c) {
   for (std::string_view name :
        {"version", "unknown command", "list a file that is not there", "check a damaged file",
-        "export", "import over a list file, from standard input, LF line ends, no last line end"})
+        "export", "import over a list file, from standard input, LF line ends, no last line end",
+        "add creates a list file that is not there", "list as a table, aligned",
+        "list several files, each under its name, one of them not there",
+        "total by a field, its values equal but for case, in descending order of total"})
     if (c.name == name) return true;
   return false;
 }
@@ -176,7 +179,7 @@ TEST(CommandLine, ExcelExportIsTakenBackByTheImport) {
   EXPECT_EQ(ReadFileBytes(folder.path / "back.dat"), works);
 }
 
-TEST(CommandLine, HelpFitsOneScreen) {
+TEST(CommandLine, HelpStaysShortAndNarrow) {
   for (Language language : {Language::English, Language::Russian}) {
     if (language == Language::Russian && RussianUnavailable()) continue;
     TempDir folder;
@@ -193,10 +196,12 @@ TEST(CommandLine, HelpFitsOneScreen) {
                 80)
           << line;
     }
-    EXPECT_LE(lines, 22u);
+    EXPECT_LE(lines, 32u);
     for (const char* word :
-         {"list", "check", "export", "import", "--excel", "--output", "--charset", "--separator",
-          "--help", "--version", "utf-8", "cp1251", "cp866"})
+         {"list",        "check",  "export",    "import",  "--excel", "--output",  "--charset",
+          "--separator", "--help", "--version", "utf-8",   "cp1251",  "cp866",     "total",
+          "add",         "delete", "set",       "--where", "--sort",  "--reverse", "--format",
+          "--by",        "table",  "tsv",       "json"})
       EXPECT_NE(text.find(word), text.npos) << word;
   }
 }
@@ -280,10 +285,39 @@ TEST(CommandLine, TextsAreInTheLocalesCharset) {
   PlaceFiles(folder.path, {{name, kBrick}});
   Outcome listed = RunWorkreg(folder.path, {"list", name}, koi8);
   EXPECT_EQ(listed.out, Utf8ToCharset("KOI8-R", kBrickLine));
+  // KOI8-R lacks the quotes, which a text spells out as iconv does.
   Outcome checked = RunWorkreg(folder.path, {"check", name}, koi8);
-  EXPECT_EQ(checked.out, Utf8ToCharset("KOI8-R", "ёлка.dat: 1 запись, 0 проблем\n"));
+  EXPECT_EQ(checked.out, Utf8ToCharset("KOI8-R", "<<ёлка.dat>>: 1 запись, 0 проблем\n"));
   Outcome failed = RunWorkreg(folder.path, {"list", Utf8ToCharset("KOI8-R", "нет.dat")}, koi8);
-  EXPECT_EQ(failed.err, Utf8ToCharset("KOI8-R", "workreg: нет.dat: не удаётся открыть\n"));
+  EXPECT_EQ(failed.err, Utf8ToCharset("KOI8-R", "workreg: <<нет.dat>>: не удаётся открыть\n"));
+}
+
+// Values and field names come in the locale's charset, and records go out in it as the menu
+// shows them: "?" for a character that the charset lacks, where a text's conversion would
+// write "No" for "№".
+TEST(CommandLine, RecordsComeAndGoInTheLocalesCharset) {
+  if (windows) GTEST_SKIP() << "Windows takes its command line in UTF-16";
+  TempDir locales;
+  const std::string build = "localedef -i ru_RU -f KOI8-R " +
+                            (locales.path / "ru_RU.KOI8-R").string() + " >/dev/null 2>&1";
+  if (std::system(build.c_str()) != 0)
+    GTEST_SKIP() << "no KOI8-R locale could be built (the locales package brings ru_RU)";
+  const Locale koi8{"ru_RU.KOI8-R", locales.path.string()};
+  TempDir folder;
+  auto koi8r = [](const std::string& utf8) { return Utf8ToCharset("KOI8-R", utf8); };
+  PlaceFiles(folder.path, {{"works.dat", Bytes(Record("500", "Ель", "№5", "ООО", "Иванов"))}});
+  Outcome set = RunWorkreg(folder.path, {"set", "works.dat", "1", koi8r("материал=Ёлка")}, koi8);
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(ReadFileBytes(folder.path / "works.dat"),
+            Bytes(Record("500", "Ёлка", "№5", "ООО", "Иванов")));
+  Outcome listed = RunWorkreg(
+      folder.path, {"list", "--where", koi8r("ВИД РАБОТ=5"), "--format=table", "works.dat"}, koi8);
+  EXPECT_EQ(listed.out,
+            koi8r("N  Сумма по договору  Материал  Вид работ  Заказчик  Ответственное лицо\n"
+                  "1  500                Ёлка      ?5         ООО       Иванов\n")
+                .replace(0, 1, "?"));
+  Outcome lines = RunWorkreg(folder.path, {"list", "works.dat"}, koi8);
+  EXPECT_EQ(lines.out, koi8r(" 1. 500 Иванов Ёлка  ?5 ООО\n"));
 }
 
 }  // namespace
