@@ -36,11 +36,6 @@ FileResult ReadStandardInputList(std::size_t& size, FileExtent& extent) {
   return FileResult::Done;
 }
 
-// The files a command reads, its operands after the command's name.
-std::vector<std::string> FilesOf(const Request& request) {
-  return {request.operands.begin() + 1, request.operands.end()};
-}
-
 // The table holds what was read: whole records only.
 int Loaded(FileResult result, std::size_t size, const std::string& shownName) {
   if (result != FileResult::Done) return FileError(shownName, result);
@@ -82,23 +77,44 @@ std::vector<std::string> UnreadParts(const std::string& shownName, const FileExt
   return parts;
 }
 
-int ListCommand(const Request& request) {
-  const std::vector<std::string> files = FilesOf(request);
-  RecordOutput output(request.format, files.size() > 1);
+namespace {
+
+// Whether the command reads more than one file, whose parts are then told apart.
+bool SeveralFiles(const Request& request) {
+  return request.operands.size() > 2;
+}
+
+// Loads each file that the command names in turn, and hands it to use(file, extent), which
+// returns a status; a file that cannot be read is told and passed over. kFailed at once when use
+// fails so, as only its output can fail it; otherwise the worst status of the files.
+template <class Use>
+int ForEachListFile(const Request& request, Use use) {
   int status = kDone;
-  for (const std::string& file : files) {
+  for (auto file = request.operands.begin() + 1; file != request.operands.end(); ++file) {
     FileExtent extent;
-    if (int failed = LoadListOrInput(file, extent)) {
-      status = std::max(status, failed);
-      continue;
-    }
-    // What a load leaves out is told, so that a CSV listed by mistake is at least noticed.
-    for (const std::string& part : UnreadParts(ShownFile(file), extent))
-      Complain(part);
-    if (!output.Write(file, ChosenRecords(request))) return OutputFailed();
+    const int loaded = LoadListOrInput(*file, extent);
+    const int used = loaded == kDone ? use(*file, extent) : loaded;
+    if (loaded == kDone && used == kFailed) return kFailed;
+    status = std::max(status, used);
   }
-  if (!output.Finish()) return OutputFailed();
   return status;
+}
+
+}  // namespace
+
+int ListCommand(const Request& request) {
+  RecordOutput output(request.format, SeveralFiles(request));
+  bool outputFailed = false;
+  const int status =
+      ForEachListFile(request, [&](const std::string& file, const FileExtent& extent) {
+        // What a load leaves out is told, so that a CSV listed by mistake is at least noticed.
+        for (const std::string& part : UnreadParts(ShownFile(file), extent))
+          Complain(part);
+        outputFailed = !output.Write(file, ChosenRecords(request));
+        return outputFailed ? OutputFailed() : kDone;
+      });
+  if (outputFailed) return status;
+  return output.Finish() ? status : OutputFailed();
 }
 
 namespace {
@@ -131,27 +147,20 @@ std::vector<std::string> Findings(const std::string& operand, const std::string&
 }  // namespace
 
 int CheckCommand(const Request& request) {
-  const std::vector<std::string> files = FilesOf(request);
-  int status = kDone;
   bool first = true;
-  for (const std::string& file : files) {
-    FileExtent extent;
-    if (int failed = LoadListOrInput(file, extent)) {
-      status = std::max(status, failed);
-      continue;
-    }
+  return ForEachListFile(request, [&](const std::string& file, const FileExtent& extent) {
     const std::string name = ShownFile(file);
     const std::vector<std::string> findings = Findings(file, name, extent);
-    std::string report = files.size() > 1 ? FileHeading(file, std::exchange(first, false)) : "";
+    std::string report =
+        SeveralFiles(request) ? FileHeading(file, std::exchange(first, false)) : "";
     for (const std::string& finding : findings)
       report += finding + "\n";
     report += Say<Msg::Summary>(name, Counted<Msg::Records>(static_cast<std::uint64_t>(n)),
                                 Counted<Msg::Problems>(findings.size())) +
               "\n";
     if (int failed = Print(report)) return failed;
-    if (!findings.empty()) status = std::max(status, kRefused);
-  }
-  return status;
+    return findings.empty() ? kDone : kRefused;
+  });
 }
 
 namespace {
@@ -202,21 +211,18 @@ bool AddRecordSum(const std::string& name, int number, std::optional<std::size_t
 
 int TotalCommand(const Request& request) {
   Totals totals;
-  int status = kDone;
-  for (const std::string& file : FilesOf(request)) {
-    FileExtent extent;
-    if (int failed = LoadListOrInput(file, extent)) {
-      status = std::max(status, failed);
-      continue;
-    }
-    const std::string name = ShownFile(file);
-    for (const std::string& part : UnreadParts(name, extent))
-      Complain(part);
-    for (int i = 1; i <= n; ++i)
-      if (!AddRecordSum(name, i, request.byField, totals)) status = std::max(status, kRefused);
-  }
+  const int status =
+      ForEachListFile(request, [&](const std::string& file, const FileExtent& extent) {
+        const std::string name = ShownFile(file);
+        for (const std::string& part : UnreadParts(name, extent))
+          Complain(part);
+        int added = kDone;
+        for (int i = 1; i <= n; ++i)
+          if (!AddRecordSum(name, i, request.byField, totals)) added = kRefused;
+        return added;
+      });
   if (totals.totalTooLarge) Complain(Say<Msg::TotalTooLarge>());
-  if (totals.sumTooLarge || totals.totalTooLarge) return kRefused;
+  if (totals.sumTooLarge || totals.totalTooLarge) return std::max(status, kRefused);
   std::stable_sort(totals.groups.begin(), totals.groups.end(),
                    [](const SumGroup& a, const SumGroup& b) { return a.kopecks > b.kopecks; });
   if (!WriteTotals(request.format, request.byField, totals.groups, totals.all))

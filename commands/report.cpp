@@ -114,10 +114,6 @@ std::string NameAsUtf8(std::string_view systemName) {
   return out;
 }
 
-std::string Quoted(std::string_view utf8) {
-  return Say<Msg::OpenQuote>() + std::string(utf8) + Say<Msg::CloseQuote>();
-}
-
 std::string Hex(std::uint32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", digits, value);

@@ -35,7 +35,5 @@ std::string ShownFile(const std::string& operand);
 // A name as UTF-8 text for a machine to read, each byte that is no character of the system's
 // charset as U+FFFD.
 std::string NameAsUtf8(std::string_view systemName);
-// UTF-8 text in the quotes of the user's language.
-std::string Quoted(std::string_view utf8);
 // value in upper-case hexadecimal, at least digits wide.
 std::string Hex(std::uint32_t value, int digits);

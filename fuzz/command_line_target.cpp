@@ -1,9 +1,10 @@
 // The command line over arbitrary arguments and files: the input's first line is the arguments,
 // parted by TABs; the rest is both the file "data" and standard input. The files are in memory:
-// the sample list files and "data". Whatever the input, the command line ends with status 0, 1
-// or 2; a command that ends with 1 or 2 leaves every file as it was; one that ends with 0
-// leaves each file as it was or replaced whole, by a list file of at most 99 records or by a
-// CSV; and slot 0 stays as it was.
+// the sample list files and "data". Every command is reached so, those that change a list file
+// (add, delete, set, import) and those that read several (list, check, total) alike. Whatever
+// the input, the command line ends with status 0, 1 or 2; a command that ends with 1 or 2 leaves
+// every file as it was; one that ends with 0 leaves each file as it was or replaced whole, by a
+// list file of at most 99 records or by a CSV; and slot 0 stays as it was.
 #include <cstdint>
 #include <map>
 #include <string>

@@ -725,6 +725,14 @@ const std::vector<CommandCase> kCommandCases = {
             "{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"material\":\"Кирпич\","
             "\"work\":\"Кладка\",\"customer\":\"ООО\",\"person\":\"Иванов\"}\n]\n",
      .csvOut = true},
+    {.name = "list as json, a file that is not there passed over",
+     .arguments = {"list", "--format=json", "none.dat", "works.dat"},
+     .placed = {{"works.dat", kBrick}},
+     .out = "[\n{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"material\":\"Кирпич\","
+            "\"work\":\"Кладка\",\"customer\":\"ООО\",\"person\":\"Иванов\"}\n]\n",
+     .err = Complaint("'none.dat': cannot open", "«none.dat»: не удаётся открыть"),
+     .status = 2,
+     .csvOut = true},
     {.name = "list standard input with a short last record",
      .arguments = {"list", "-"},
      .out = kBrickLine,

@@ -271,15 +271,23 @@ TEST(CommandLine, NoControlByteOfAListFileReachesATerminal) {
   close(master);
 }
 
+// ru_RU.KOI8-R, built once; its path is empty when it could not be built.
+const Locale& Koi8rLocale() {
+  static TempDir locales;
+  static const Locale locale = [] {
+    const std::string build = "localedef -i ru_RU -f KOI8-R " +
+                              (locales.path / "ru_RU.KOI8-R").string() + " >/dev/null 2>&1";
+    return Locale{"ru_RU.KOI8-R", std::system(build.c_str()) == 0 ? locales.path.string() : ""};
+  }();
+  return locale;
+}
+
 // The locale's charset is the texts' charset, whatever the terminal or pipe.
 TEST(CommandLine, TextsAreInTheLocalesCharset) {
   if (windows) GTEST_SKIP() << "Windows writes UTF-8 when redirected";
-  TempDir locales;
-  const std::string build = "localedef -i ru_RU -f KOI8-R " +
-                            (locales.path / "ru_RU.KOI8-R").string() + " >/dev/null 2>&1";
-  if (std::system(build.c_str()) != 0)
+  const Locale& koi8 = Koi8rLocale();
+  if (koi8.path.empty())
     GTEST_SKIP() << "no KOI8-R locale could be built (the locales package brings ru_RU)";
-  const Locale koi8{"ru_RU.KOI8-R", locales.path.string()};
   TempDir folder;
   const std::string name = Utf8ToCharset("KOI8-R", "ёлка.dat");
   PlaceFiles(folder.path, {{name, kBrick}});
@@ -297,12 +305,9 @@ TEST(CommandLine, TextsAreInTheLocalesCharset) {
 // write "No" for "№".
 TEST(CommandLine, RecordsComeAndGoInTheLocalesCharset) {
   if (windows) GTEST_SKIP() << "Windows takes its command line in UTF-16";
-  TempDir locales;
-  const std::string build = "localedef -i ru_RU -f KOI8-R " +
-                            (locales.path / "ru_RU.KOI8-R").string() + " >/dev/null 2>&1";
-  if (std::system(build.c_str()) != 0)
+  const Locale& koi8 = Koi8rLocale();
+  if (koi8.path.empty())
     GTEST_SKIP() << "no KOI8-R locale could be built (the locales package brings ru_RU)";
-  const Locale koi8{"ru_RU.KOI8-R", locales.path.string()};
   TempDir folder;
   auto koi8r = [](const std::string& utf8) { return Utf8ToCharset("KOI8-R", utf8); };
   PlaceFiles(folder.path, {{"works.dat", Bytes(Record("500", "Ель", "№5", "ООО", "Иванов"))}});
