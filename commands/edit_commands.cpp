@@ -76,6 +76,27 @@ std::optional<int> NumberedRecord(std::string_view operand, const std::string& n
   return std::nullopt;
 }
 
+// set's FIELD=VALUE into the record, split at the first "=", so that a value may hold one;
+// given marks the fields already set. What is wrong with it is told into problems.
+void TakeAssignment(std::string_view operand, TJes& record, std::vector<bool>& given,
+                    const std::string& name, std::vector<std::string>& problems) {
+  const std::size_t equals = operand.find('=');
+  if (equals == std::string_view::npos) {
+    problems.push_back(Say<Msg::NotAssignment>(name, Shown(operand)));
+    return;
+  }
+  const std::optional<std::size_t> field = FieldNamed(operand.substr(0, equals));
+  if (!field) {
+    problems.push_back(name + ": " + Say<Msg::UnknownField>(Shown(operand.substr(0, equals))));
+    return;
+  }
+  if (given[*field])
+    problems.push_back(Say<Msg::FieldTwice>(name, kColumns[*field].title));
+  else
+    TakeValue(operand.substr(equals + 1), *field, record, name, problems);
+  given[*field] = true;
+}
+
 }  // namespace
 
 int AddCommand(const Request& request) {
@@ -110,7 +131,7 @@ int DeleteCommand(const Request& request) {
   return SaveList(file, name);
 }
 
-// FIELD=VALUE splits at the first "=", so that a value may hold one.
+// FIELD=VALUE operands, each split at its first "=".
 int SetCommand(const Request& request) {
   const std::string& file = request.operands[1];
   const std::string name = Shown(file);
@@ -119,22 +140,8 @@ int SetCommand(const Request& request) {
   const std::optional<int> number = NumberedRecord(request.operands[2], name, problems);
   TJes record = number ? T[*number] : TJes{};
   std::vector<bool> given(std::size(kColumns), false);
-  for (auto operand = request.operands.begin() + 3; operand != request.operands.end(); ++operand) {
-    const std::size_t equals = operand->find('=');
-    if (equals == std::string::npos) {
-      problems.push_back(Say<Msg::NotAssignment>(name, Shown(*operand)));
-      continue;
-    }
-    const std::string_view fieldName = std::string_view(*operand).substr(0, equals);
-    const std::optional<std::size_t> field = FieldNamed(fieldName);
-    if (!field)
-      problems.push_back(name + ": " + Say<Msg::UnknownField>(Shown(fieldName)));
-    else if (given[*field])
-      problems.push_back(Say<Msg::FieldTwice>(name, kColumns[*field].title));
-    else
-      TakeValue(std::string_view(*operand).substr(equals + 1), *field, record, name, problems);
-    if (field) given[*field] = true;
-  }
+  for (auto operand = request.operands.begin() + 3; operand != request.operands.end(); ++operand)
+    TakeAssignment(*operand, record, given, name, problems);
   if (!problems.empty()) return Refuse(problems, name);
   T[*number] = record;
   return SaveList(file, name);

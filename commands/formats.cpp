@@ -165,11 +165,6 @@ std::string JsonObject(const std::string* file, int number) {
   return object + "}";
 }
 
-// Machines' output is UTF-8 bytes, shown as text only at a terminal.
-bool WriteForMachines(const std::string& utf8) {
-  return WriteFileContent(utf8);
-}
-
 }  // namespace
 
 std::string FileHeading(const std::string& file, bool first) {
@@ -186,12 +181,12 @@ bool RecordOutput::Write(const std::string& file, const std::vector<int>& number
       if (severalFiles_ && !WriteText(TextStream::Output, FileHeading(file, first))) return false;
       return WriteCp866Text(format_ == Format::Lines ? Lines(numbers) : Table(numbers));
     case Format::Tsv:
-      return WriteForMachines((first ? TsvHeader(severalFiles_) : "") + TsvRows(named, numbers));
+      return WriteFileContent((first ? TsvHeader(severalFiles_) : "") + TsvRows(named, numbers));
     case Format::Json: {
       std::string objects = first ? "[" : "";
       for (int number : numbers)
         objects += (objectsWritten_++ > 0 ? ",\n" : "\n") + JsonObject(named, number);
-      return WriteForMachines(objects);
+      return WriteFileContent(objects);
     }
   }
   return true;
@@ -199,7 +194,7 @@ bool RecordOutput::Write(const std::string& file, const std::vector<int>& number
 
 bool RecordOutput::Finish() {
   if (format_ != Format::Json) return true;
-  return WriteForMachines(started_ ? "\n]\n" : "[]\n");
+  return WriteFileContent(started_ ? "\n]\n" : "[]\n");
 }
 
 namespace {
@@ -274,9 +269,9 @@ bool WriteTotals(Format format, std::optional<std::size_t> field,
     case Format::Table:
       return WriteCp866Text(TotalTable(field, groups, all));
     case Format::Tsv:
-      return WriteForMachines(TotalTsv(groups, all));
+      return WriteFileContent(TotalTsv(groups, all));
     case Format::Json:
-      return WriteForMachines(TotalJson(groups, all));
+      return WriteFileContent(TotalJson(groups, all));
   }
   return true;
 }
