@@ -11,6 +11,9 @@
 
 void SaveListToFile();
 void LoadListFromFile();
+// The load of choice 6 for a name given rather than typed, as the system takes it (a list file
+// dropped on the program, or opened with it): its screen, without the prompt.
+void LoadListFileNamed(const char* name);
 // Whether a save or a load has failed in this session, a name refused included: a script that
 // pipes a session in learns it from the exit status.
 bool AnyFileCommandFailed();
