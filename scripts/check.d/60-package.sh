@@ -27,11 +27,16 @@ package_deb() {
   cpack --config "$build/CPackConfig.cmake" -B build/packages
 }
 
-# The Windows archive, from the Windows build that the step before has usually made already.
+# The Windows archive and installer, from the Windows build that the step before has usually made
+# already. Stripping stamps each program with the time unless SOURCE_DATE_EPOCH names one: the
+# last commit's, so that the two packages carry the same programs, and a package made again from
+# the same commit is the same archive.
 package_zip() {
   [[ -f build/mingw/CMakeCache.txt ]] || cmake --preset mingw
   cmake --build --preset mingw -j "$(nproc)"  # nothing to do when it is up to date
-  cpack --config build/mingw/CPackConfig.cmake -B build/packages
+  local epoch
+  epoch=$(git log -1 --format=%ct 2>/dev/null) || epoch=$(date +%s)
+  SOURCE_DATE_EPOCH=$epoch cpack --config build/mingw/CPackConfig.cmake -B build/packages
 }
 
 # The Russian page is read as a Russian user reads it, in a Russian locale: one is built here,
