@@ -66,16 +66,20 @@ install_snapshot() {
   install_registry_value "$install_environment" Path >"$snapshot/path"
 }
 
+# A registry export as text, without the network cards, which wine itself enters on its own time.
+install_registry_text() {
+  iconv -f UTF-16LE -t UTF-8 "$1" | tr -d '\r' |
+    awk '/^\[/ { skip = /\\CurrentVersion\\NetworkCards(\\|\])/ } !skip'
+}
+
 install_same_snapshot() {
   local before=$install_root/$1 after=$install_root/$2 part
   for part in files path; do
     diff "$before/$part" "$after/$part" >&2 || install_fail "$part differ from $1" || return
   done
   for part in machine.reg user.reg; do
-    cmp -s "$before/$part" "$after/$part" || {
-      diff <(iconv -f UTF-16LE -t UTF-8 "$before/$part") <(iconv -f UTF-16LE -t UTF-8 "$after/$part") >&2
-      install_fail "the registry ($part) differs from $1"
-    } || return
+    diff <(install_registry_text "$before/$part") <(install_registry_text "$after/$part") >&2 ||
+      install_fail "the registry ($part) differs from $1" || return
   done
 }
 
@@ -149,8 +153,12 @@ install_check_installed() {
       install_fail "uninstall entry: $name is" \
         "\"$(install_registry_value "$install_uninstall_key" $name)\", not \"$expected\"" || return
   done
-  [[ $(install_registry_value "$install_uninstall_key" DisplayName) == workreg* ]] ||
-    install_fail "the uninstall entry has no DisplayName" || return
+  # reg query writes in the console's code page, reg export in UTF-16: the name is Russian.
+  install_wine reg export "$install_uninstall_key" "Z:${install_root//\//\\}\\entry.reg" /y \
+    >/dev/null
+  iconv -f UTF-16LE -t UTF-8 "$install_root/entry.reg" | tr -d '\r' |
+    grep -qxF '"DisplayName"="workreg — реестр работ"' ||
+    install_fail "the uninstall entry's DisplayName is not \"workreg — реестр работ\"" || return
 }
 
 # The entry is in the Start menu of all users and runs workreg-start.exe; that one, started as
