@@ -51,6 +51,7 @@ file that could not be opened, read or written. More in: man workreg
         {Msg::CannotOpen, {"{1}: cannot open"}},
         {Msg::CannotRead, {"{1}: read error"}},
         {Msg::CannotWrite, {"{1}: write error"}},
+        {Msg::FileFailed, {"{1}: {2}"}},
         {Msg::StandardInput, {"standard input"}},
         {Msg::StandardOutput, {"standard output"}},
 

@@ -121,7 +121,8 @@ static_assert(sizeof(TemporarySuffix) == kTemporaryTag.size() + kRandomCharacter
 
 // A decimal number as printf writes it: no sign, no leading zero, at most digits long.
 bool IsNumber(std::string_view text, std::size_t digits) {
-  return !text.empty() && text.size() <= digits && std::ranges::all_of(text, [](char c) { return IsAsciiDigit(c); }) &&
+  return !text.empty() && text.size() <= digits &&
+         std::ranges::all_of(text, [](char c) { return IsAsciiDigit(c); }) &&
          (text[0] != '0' || text.size() == 1);
 }
 

@@ -73,6 +73,9 @@ struct FileStore {
   std::vector<Leftover> (*leftovers)(const char* name);
   FileId (*fileId)(const char* name);
   FileId (*standardInputId)();
+  // Why the last replaceFile or readFile that failed did: the system's own code (errno on POSIX,
+  // GetLastError's on Windows), for its own words (SystemErrorText); 0 where it gave none.
+  int (*lastError)();
 };
 
 extern const FileStore kSystemFiles;

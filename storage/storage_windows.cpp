@@ -224,10 +224,13 @@ class TemporaryFile {
     }
     temporary.exists = handle_ != INVALID_HANDLE_VALUE;
   }
+  // The cause of a failure stays the last error through the cleanup, for the message.
   ~TemporaryFile() {
+    const DWORD cause = GetLastError();
     Close();
     RemoveTemporaryFile();
     SetConsoleCtrlHandler(OnConsoleEnding, FALSE);
+    SetLastError(cause);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -239,11 +242,15 @@ class TemporaryFile {
     handle_ = INVALID_HANDLE_VALUE;
     return closed;
   }
+  // The target could be opened for writing a moment ago, so a replace refused access now is
+  // one that another program's open of it, without delete sharing, stands in the way of.
   bool RenameOver(const std::wstring& target) {
     TemporaryLock held;
     if (!temporary.exists || !MoveFileExW(temporary.name.c_str(), target.c_str(),
-                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      if (GetLastError() == ERROR_ACCESS_DENIED) SetLastError(ERROR_SHARING_VIOLATION);
       return false;
+    }
     temporary.exists = false;
     return true;
   }
@@ -274,9 +281,15 @@ FileResult WriteReplacement(const std::wstring& path, DWORD marks, const char* b
   return FileResult::Done;
 }
 
+// A name that is no UTF-8 names no file.
+FileResult BadName() {
+  SetLastError(ERROR_INVALID_NAME);
+  return FileResult::OpenFailed;
+}
+
 FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size) {
   std::optional<std::wstring> typed = ToWide(name);
-  if (!typed) return FileResult::OpenFailed;
+  if (!typed) return BadName();
   // Opened for writing but not cut: only to learn what the target is, and that it may be written.
   HANDLE target = CreateFileW(typed->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -287,15 +300,19 @@ FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size
   std::optional<std::wstring> path = ReplacedPath(target, *typed);
   BY_HANDLE_FILE_INFORMATION file;
   bool known = path && GetFileInformationByHandle(target, &file);
+  const DWORD cause = GetLastError();
   CloseHandle(target);
-  if (!known) return FileResult::OpenFailed;
+  if (!known) {
+    SetLastError(cause);
+    return FileResult::OpenFailed;
+  }
   return WriteReplacement(*path, file.dwFileAttributes & kKeptAttributes, bytes, size);
 }
 
 FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
                         FileExtent* extent) {
   std::optional<std::wstring> typed = ToWide(name);
-  if (!typed) return FileResult::OpenFailed;
+  if (!typed) return BadName();
   FileToRead input{CreateFileW(typed->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (input.handle == INVALID_HANDLE_VALUE) return FileResult::OpenFailed;
@@ -410,5 +427,26 @@ std::vector<Leftover> LeftoversOf(const char* name) {
 
 }  // namespace
 
-const FileStore kSystemFiles = {ReplaceListFile, ReadListFile, LeftoversOf, FileIdOf,
-                                StandardInputId};
+// GetLastError as the last failed save or read left it: the cleanup after a failure keeps it.
+DWORD lastError = 0;
+
+FileResult Told(FileResult result) {
+  lastError = result == FileResult::Done ? 0 : GetLastError();
+  return result;
+}
+
+FileResult ReplaceListFileTold(const char* name, const char* bytes, std::size_t size) {
+  return Told(ReplaceListFile(name, bytes, size));
+}
+
+FileResult ReadListFileTold(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+                            FileExtent* extent) {
+  return Told(ReadListFile(name, bytes, capacity, size, extent));
+}
+
+int LastError() {
+  return static_cast<int>(lastError);
+}
+
+const FileStore kSystemFiles = {ReplaceListFileTold, ReadListFileTold, LeftoversOf, FileIdOf,
+                                StandardInputId,     LastError};
