@@ -171,7 +171,13 @@ package_check_deb() {
   [[ $(stat -c %s "$root/works.dat") == 220 ]] || package_fail "the saved list is not one record" ||
     return
 
-  lintian --fail-on error,warning --info "$deb"
+  # Pedantic and informational tags too: a hardening tag among them (no PIE, no full RELRO, no
+  # fortified functions) fails the check, since the package is built with Debian's flags.
+  local tags
+  tags=$(lintian --fail-on error,warning --pedantic --display-info --info "$deb") ||
+    package_fail "lintian: $tags" || return
+  ! grep -i 'hardening' <<<"$tags" || package_fail "lintian finds the hardening incomplete" ||
+    return
 }
 
 # The placeholder maintainer is fine for a check, not for a package handed to others.
