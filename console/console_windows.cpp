@@ -316,14 +316,6 @@ bool UserReadsRussian() {
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
 }
 
-std::string Utf8OfWide(const std::wstring& wide) {
-  const int length = static_cast<int>(wide.size());
-  int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(std::max(size, 0)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(), size, nullptr, nullptr);
-  return utf8;
-}
-
 // FormatMessageW's text ends its sentence with a period and a line end, which a message
 // after a name does not.
 std::string SystemErrorText(int code) {
@@ -336,7 +328,7 @@ std::string SystemErrorText(int code) {
   while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
                             words.back() == L' ' || words.back() == L'.'))
     words.pop_back();
-  return Utf8OfWide(words);
+  return Utf8FromUtf16(std::wstring_view(words));
 }
 
 std::string NameAsText(const char* systemName) {

@@ -105,6 +105,28 @@ bool IsTemporarySuffix(std::string_view text);
 // files; names are compared byte for byte.
 bool IsTemporaryNameOf(std::string_view entry, std::string_view target);
 
+// A platform file's replaceFile and readFile as the store gives them: each call remembers the
+// system's code for why it failed, which systemError reads (errno, GetLastError) the moment the
+// call returns, the cleanup after a failure having kept it; lastError tells it.
+template <FileResult (*Replace)(const char*, const char*, std::size_t),
+          FileResult (*Read)(const char*, char*, std::size_t, std::size_t&, FileExtent*),
+          int (*SystemError)()>
+struct FilesTellingWhy {
+  static inline int lastError = 0;
+  static FileResult Told(FileResult result) {
+    lastError = result == FileResult::Done ? 0 : SystemError();
+    return result;
+  }
+  static FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
+    return Told(Replace(name, bytes, size));
+  }
+  static FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+                             FileExtent* extent) {
+    return Told(Read(name, bytes, capacity, size, extent));
+  }
+  static int LastError() { return lastError; }
+};
+
 // Provided by each platform file: random bytes from the system's generator.
 bool FillRandom(unsigned char* bytes, std::size_t size);
 

@@ -387,26 +387,11 @@ FileId StandardInputId() {
 
 }  // namespace
 
-// errno as the last failed save or read left it: the cleanup after a failure keeps it.
-int lastError = 0;
-
-FileResult Told(FileResult result) {
-  lastError = result == FileResult::Done ? 0 : errno;
-  return result;
+int SystemError() {
+  return errno;
 }
 
-FileResult ReplaceListFileTold(const char* name, const char* bytes, std::size_t size) {
-  return Told(ReplaceListFile(name, bytes, size));
-}
+using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-FileResult ReadListFileTold(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
-                            FileExtent* extent) {
-  return Told(ReadListFile(name, bytes, capacity, size, extent));
-}
-
-int LastError() {
-  return lastError;
-}
-
-const FileStore kSystemFiles = {ReplaceListFileTold, ReadListFileTold, LeftoversOf, FileIdOf,
-                                StandardInputId,     LastError};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
+                                FileIdOf,          StandardInputId, Told::LastError};

@@ -38,6 +38,7 @@
 #include <optional>
 #include <string>
 
+#include "console/charset.hpp"
 #include "storage/storage.hpp"
 
 struct FileToRead {
@@ -91,14 +92,6 @@ std::optional<std::wstring> ToWide(const char* utf8) {
     return std::nullopt;
   wide.pop_back();  // the zero that ended it
   return wide;
-}
-
-std::string ToUtf8(const std::wstring& wide) {
-  const int units = static_cast<int>(wide.size());
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), length, nullptr, nullptr);
-  return utf8;
 }
 
 // Where the last part of a path begins: after its last "\", "/" or ":" (a drive's own folder).
@@ -417,7 +410,7 @@ std::vector<Leftover> LeftoversOf(const char* name) {
   do {
     if (!(entry.dwFileAttributes & kNoPlainFile) && IsTemporaryEntry(entry.cFileName, kept))
       found.push_back(
-          {ToUtf8(shownFolder + entry.cFileName),
+          {Utf8FromUtf16(std::wstring_view(shownFolder + entry.cFileName)),
            (static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow});
   } while (FindNextFileW(search, &entry));
   FindClose(search);
@@ -427,26 +420,11 @@ std::vector<Leftover> LeftoversOf(const char* name) {
 
 }  // namespace
 
-// GetLastError as the last failed save or read left it: the cleanup after a failure keeps it.
-DWORD lastError = 0;
-
-FileResult Told(FileResult result) {
-  lastError = result == FileResult::Done ? 0 : GetLastError();
-  return result;
+int SystemError() {
+  return static_cast<int>(GetLastError());
 }
 
-FileResult ReplaceListFileTold(const char* name, const char* bytes, std::size_t size) {
-  return Told(ReplaceListFile(name, bytes, size));
-}
+using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-FileResult ReadListFileTold(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
-                            FileExtent* extent) {
-  return Told(ReadListFile(name, bytes, capacity, size, extent));
-}
-
-int LastError() {
-  return static_cast<int>(lastError);
-}
-
-const FileStore kSystemFiles = {ReplaceListFileTold, ReadListFileTold, LeftoversOf, FileIdOf,
-                                StandardInputId,     LastError};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
+                                FileIdOf,          StandardInputId, Told::LastError};
