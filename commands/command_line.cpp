@@ -17,6 +17,7 @@
 #include "commands/report.hpp"
 #include "commands/request.hpp"
 #include "console/text_streams.hpp"
+#include "storage/storage.hpp"
 
 namespace {
 
@@ -255,6 +256,12 @@ int Run(const Parsed& parsed) {
 }
 
 }  // namespace
+
+bool OpensInTheMenu(const std::string& argument) {
+  const bool command = std::any_of(std::begin(kCommands), std::end(kCommands),
+                                   [&](const Command& c) { return c.name == argument; });
+  return !command && !argument.starts_with('-') && Files().fileId(argument.c_str()).known;
+}
 
 int RunCommandLine(std::vector<std::string> arguments) {
   UseLanguage(UserReadsRussian() ? Language::Russian : Language::English);

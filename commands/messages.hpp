@@ -36,6 +36,7 @@ enum class Msg : std::uint8_t {
   CannotOpen,
   CannotRead,
   CannotWrite,
+  FileFailed,
   StandardInput,
   StandardOutput,
 
@@ -177,6 +178,7 @@ constexpr std::size_t ValuesOf(Msg id) {
       return 1;
     case Msg::ForeignOption:
     case Msg::MissingOperand:
+    case Msg::FileFailed:
     case Msg::ShortTail:
     case Msg::PastCapacity:
     case Msg::AndMoreProblems:

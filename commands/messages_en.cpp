@@ -62,6 +62,7 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::CannotOpen, {"{1}: cannot open"}},
         {Msg::CannotRead, {"{1}: read error"}},
         {Msg::CannotWrite, {"{1}: write error"}},
+        {Msg::FileFailed, {"{1}: {2}"}},
         {Msg::StandardInput, {"standard input"}},
         {Msg::StandardOutput, {"standard output"}},
 

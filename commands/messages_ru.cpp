@@ -68,6 +68,7 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::CannotOpen, {"{1}: не удаётся открыть"}},
         {Msg::CannotRead, {"{1}: ошибка чтения"}},
         {Msg::CannotWrite, {"{1}: ошибка записи"}},
+        {Msg::FileFailed, {"{1}: {2}"}},
         {Msg::StandardInput, {"стандартный ввод"}},
         {Msg::StandardOutput, {"стандартный вывод"}},
 

@@ -163,6 +163,26 @@ inline void AppendUtf8(std::string& utf8, char32_t codePoint) {
   utf8.append(form, EncodeUtf8(codePoint, form));
 }
 
+// UTF-16, as Windows' wide strings hold it, in UTF-8; a surrogate without its pair stands as
+// U+FFFD.
+template <class Unit>
+std::string Utf8FromUtf16(std::basic_string_view<Unit> units) {
+  std::string utf8;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t unit = static_cast<char16_t>(units[i]);
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const char32_t next = i + 1 < units.size() ? static_cast<char16_t>(units[i + 1]) : 0;
+    if (high && next >= 0xDC00 && next <= 0xDFFF) {
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      unit = kReplacementCharacter;
+    }
+    AppendUtf8(utf8, unit);
+  }
+  return utf8;
+}
+
 // CP866 text in UTF-8; every CP866 character has a form there.
 inline std::string Cp866ToUtf8(std::string_view cp866) {
   std::string utf8;

@@ -514,6 +514,17 @@ bool DecodeSystemCharacter(std::string_view text, std::size_t& i, char32_t& code
   return true;
 }
 
+std::string SystemErrorText(int code) {
+  // The locale's messages and charset, as the user's environment names them; the program itself
+  // stays in the C locale.
+  locale_t user = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", nullptr);
+  if (!user) return std::strerror(code);
+  std::string text = strerror_l(code, user);
+  const std::string codeset = nl_langinfo_l(CODESET, user);
+  freelocale(user);
+  return codeset == "UTF-8" ? text : Converted(text, "UTF-8", codeset.c_str());
+}
+
 namespace {
 
 bool WriteUserText(TextStream stream, std::string_view utf8) {

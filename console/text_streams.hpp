@@ -37,6 +37,9 @@ bool UserReadsRussian();
 // the command line's arguments and file names come. False, with both untouched, where the bytes
 // are no character.
 bool DecodeSystemCharacter(std::string_view text, std::size_t& i, char32_t& codePoint);
+// The system's own words, in UTF-8 and in the user's language where the system has them, for
+// one of its error codes: strerror's on POSIX, FormatMessageW's on Windows.
+std::string SystemErrorText(int code);
 
 // ---------------------------------------------------------------------------------------------
 // The streams' far end: the system's own, which each platform file provides, or one that tests

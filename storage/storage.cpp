@@ -64,19 +64,35 @@ void SaveListToFile() {
   Report(result, u8"\n Вывод в файл завершен."_cp866);
 }
 
-void LoadListFromFile() {
-  ClrScr();
-  Write(u8"Загрузка списка из файла:\n\n"_cp866);
-  SystemName name;
-  FileResult result = FileResult::OpenFailed;
+namespace {
+
+constexpr std::string_view kLoadHeading = u8"Загрузка списка из файла:\n\n"_cp866;
+constexpr std::string_view kLoaded = u8"\n Загрузка из файла завершена."_cp866;
+
+FileResult LoadFrom(const char* name) {
   std::size_t size = 0;
-  if (AskFileName(name)) result = store->readFile(name, scratch, sizeof scratch, size, nullptr);
+  FileResult result = store->readFile(name, scratch, sizeof scratch, size, nullptr);
   if (result == FileResult::Done) {
     // A short last record still lands in the slot after the list, outside it.
     std::memcpy(&T[1], scratch, size);
     n = static_cast<int>(size / sizeof(TJes));
   }
-  Report(result, u8"\n Загрузка из файла завершена."_cp866);
+  return result;
+}
+
+}  // namespace
+
+void LoadListFromFile() {
+  ClrScr();
+  Write(kLoadHeading);
+  SystemName name;
+  Report(AskFileName(name) ? LoadFrom(name) : FileResult::OpenFailed, kLoaded);
+}
+
+void LoadListFileNamed(const char* name) {
+  ClrScr();
+  Write(kLoadHeading);
+  Report(LoadFrom(name), kLoaded);
 }
 
 const FileStore& Files() {
@@ -103,13 +119,10 @@ constexpr std::string_view kTemporaryTag = "tmp-";
 constexpr std::string_view kRandomAlphabet = "0123456789abcdefghijklmnopqrstuv";
 static_assert(sizeof(TemporarySuffix) == kTemporaryTag.size() + kRandomCharacters + 1);
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // A decimal number as printf writes it: no sign, no leading zero, at most digits long.
 bool IsNumber(std::string_view text, std::size_t digits) {
-  return !text.empty() && text.size() <= digits && std::ranges::all_of(text, IsDigit) &&
+  return !text.empty() && text.size() <= digits &&
+         std::ranges::all_of(text, [](char c) { return IsAsciiDigit(c); }) &&
          (text[0] != '0' || text.size() == 1);
 }
 

@@ -11,6 +11,9 @@
 
 void SaveListToFile();
 void LoadListFromFile();
+// The load of choice 6 for a name given rather than typed, as the system takes it (a list file
+// dropped on the program, or opened with it): its screen, without the prompt.
+void LoadListFileNamed(const char* name);
 // Whether a save or a load has failed in this session, a name refused included: a script that
 // pipes a session in learns it from the exit status.
 bool AnyFileCommandFailed();
@@ -70,6 +73,9 @@ struct FileStore {
   std::vector<Leftover> (*leftovers)(const char* name);
   FileId (*fileId)(const char* name);
   FileId (*standardInputId)();
+  // Why the last replaceFile or readFile that failed did: the system's own code (errno on POSIX,
+  // GetLastError's on Windows), for its own words (SystemErrorText); 0 where it gave none.
+  int (*lastError)();
 };
 
 extern const FileStore kSystemFiles;
@@ -98,6 +104,28 @@ bool IsTemporarySuffix(std::string_view text);
 // Whether entry, a name in the folder of the target (its last part), is one of its temporary
 // files; names are compared byte for byte.
 bool IsTemporaryNameOf(std::string_view entry, std::string_view target);
+
+// A platform file's replaceFile and readFile as the store gives them: each call remembers the
+// system's code for why it failed, which systemError reads (errno, GetLastError) the moment the
+// call returns, the cleanup after a failure having kept it; lastError tells it.
+template <FileResult (*Replace)(const char*, const char*, std::size_t),
+          FileResult (*Read)(const char*, char*, std::size_t, std::size_t&, FileExtent*),
+          int (*SystemError)()>
+struct FilesTellingWhy {
+  static inline int lastError = 0;
+  static FileResult Told(FileResult result) {
+    lastError = result == FileResult::Done ? 0 : SystemError();
+    return result;
+  }
+  static FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
+    return Told(Replace(name, bytes, size));
+  }
+  static FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+                             FileExtent* extent) {
+    return Told(Read(name, bytes, capacity, size, extent));
+  }
+  static int LastError() { return lastError; }
+};
 
 // Provided by each platform file: random bytes from the system's generator.
 bool FillRandom(unsigned char* bytes, std::size_t size);

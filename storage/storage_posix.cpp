@@ -147,11 +147,14 @@ class TemporaryFile {
     });
     temporaryExists = fd_ >= 0;
   }
+  // The cause of a failure stays in errno through the cleanup, for the message that tells it.
   ~TemporaryFile() {
+    const int cause = errno;
     Close();
     SignalsHeld held(EndingSignals());
     if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
     temporaryExists = 0;
+    errno = cause;
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -210,6 +213,13 @@ int OpenFolder(char* path, const char*& name) {
   return open(path, kFolderFlags);
 }
 
+// A failure of our own finding, told as the system would tell it.
+template <class Result = FileResult>
+Result Failed(int cause, Result result = FileResult::OpenFailed) {
+  errno = cause;
+  return result;
+}
+
 // Once open, the bytes move as they always do: a FIFO's partner may take its time.
 bool MayWait(int fd) {
   int flags = fcntl(fd, F_GETFL);
@@ -250,7 +260,7 @@ FileResult ReplaceFile(int folder, const char* name, const struct stat* existing
 }
 
 FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::size_t size) {
-  if (*name == '\0') return FileResult::OpenFailed;  // "name/" names a folder
+  if (*name == '\0') return Failed(EISDIR);  // "name/" names a folder
   int target = openat(folder, name, O_WRONLY | kOpenFlags);
   if (target < 0) {
     if (errno != ENOENT) return FileResult::OpenFailed;
@@ -270,9 +280,9 @@ FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::si
 // pointed at its last part.
 int OpenTargetFolder(const char* name, char (&path)[PATH_MAX], const char*& target) {
   std::size_t length = std::strlen(name);
-  if (length >= sizeof path) return -1;  // the system would refuse it as too long too
+  if (length >= sizeof path) return Failed(ENAMETOOLONG, -1);  // the system would refuse it too
   std::memcpy(path, name, length + 1);
-  if (!FollowLinks(path, sizeof path)) return -1;
+  if (!FollowLinks(path, sizeof path)) return Failed(ELOOP, -1);
   return OpenFolder(path, target);
 }
 
@@ -306,13 +316,18 @@ int OpenToRead(const char* name, char* bytes, std::size_t capacity, std::size_t&
   int input = open(name, O_RDONLY | kOpenFlags);
   if (input < 0) return -1;
   size = 0;
-  if (fstat(input, &status) != 0 || S_ISDIR(status.st_mode) ||
-      (S_ISFIFO(status.st_mode) && !ReadFirstBytesIfWriterPresent(input, bytes, capacity, size)) ||
-      (!S_ISREG(status.st_mode) && !MayWait(input))) {
-    close(input);
-    return -1;
-  }
-  return input;
+  int cause = 0;
+  if (fstat(input, &status) != 0)
+    cause = errno;
+  else if (S_ISDIR(status.st_mode))
+    cause = EISDIR;
+  else if (S_ISFIFO(status.st_mode) && !ReadFirstBytesIfWriterPresent(input, bytes, capacity, size))
+    cause = ENXIO;  // as a writer's open finds no reader
+  else if (!S_ISREG(status.st_mode) && !MayWait(input))
+    cause = errno;
+  if (cause == 0) return input;
+  close(input);
+  return Failed(cause, -1);
 }
 
 FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
@@ -372,5 +387,11 @@ FileId StandardInputId() {
 
 }  // namespace
 
-const FileStore kSystemFiles = {ReplaceListFile, ReadListFile, LeftoversOf, FileIdOf,
-                                StandardInputId};
+int SystemError() {
+  return errno;
+}
+
+using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
+
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
+                                FileIdOf,          StandardInputId, Told::LastError};

@@ -38,6 +38,7 @@
 #include <optional>
 #include <string>
 
+#include "console/charset.hpp"
 #include "storage/storage.hpp"
 
 struct FileToRead {
@@ -91,14 +92,6 @@ std::optional<std::wstring> ToWide(const char* utf8) {
     return std::nullopt;
   wide.pop_back();  // the zero that ended it
   return wide;
-}
-
-std::string ToUtf8(const std::wstring& wide) {
-  const int units = static_cast<int>(wide.size());
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), length, nullptr, nullptr);
-  return utf8;
 }
 
 // Where the last part of a path begins: after its last "\", "/" or ":" (a drive's own folder).
@@ -224,10 +217,13 @@ class TemporaryFile {
     }
     temporary.exists = handle_ != INVALID_HANDLE_VALUE;
   }
+  // The cause of a failure stays the last error through the cleanup, for the message.
   ~TemporaryFile() {
+    const DWORD cause = GetLastError();
     Close();
     RemoveTemporaryFile();
     SetConsoleCtrlHandler(OnConsoleEnding, FALSE);
+    SetLastError(cause);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -239,11 +235,15 @@ class TemporaryFile {
     handle_ = INVALID_HANDLE_VALUE;
     return closed;
   }
+  // The target could be opened for writing a moment ago, so a replace refused access now is
+  // one that another program's open of it, without delete sharing, stands in the way of.
   bool RenameOver(const std::wstring& target) {
     TemporaryLock held;
     if (!temporary.exists || !MoveFileExW(temporary.name.c_str(), target.c_str(),
-                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      if (GetLastError() == ERROR_ACCESS_DENIED) SetLastError(ERROR_SHARING_VIOLATION);
       return false;
+    }
     temporary.exists = false;
     return true;
   }
@@ -274,9 +274,15 @@ FileResult WriteReplacement(const std::wstring& path, DWORD marks, const char* b
   return FileResult::Done;
 }
 
+// A name that is no UTF-8 names no file.
+FileResult BadName() {
+  SetLastError(ERROR_INVALID_NAME);
+  return FileResult::OpenFailed;
+}
+
 FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size) {
   std::optional<std::wstring> typed = ToWide(name);
-  if (!typed) return FileResult::OpenFailed;
+  if (!typed) return BadName();
   // Opened for writing but not cut: only to learn what the target is, and that it may be written.
   HANDLE target = CreateFileW(typed->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -287,15 +293,19 @@ FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size
   std::optional<std::wstring> path = ReplacedPath(target, *typed);
   BY_HANDLE_FILE_INFORMATION file;
   bool known = path && GetFileInformationByHandle(target, &file);
+  const DWORD cause = GetLastError();
   CloseHandle(target);
-  if (!known) return FileResult::OpenFailed;
+  if (!known) {
+    SetLastError(cause);
+    return FileResult::OpenFailed;
+  }
   return WriteReplacement(*path, file.dwFileAttributes & kKeptAttributes, bytes, size);
 }
 
 FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
                         FileExtent* extent) {
   std::optional<std::wstring> typed = ToWide(name);
-  if (!typed) return FileResult::OpenFailed;
+  if (!typed) return BadName();
   FileToRead input{CreateFileW(typed->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (input.handle == INVALID_HANDLE_VALUE) return FileResult::OpenFailed;
@@ -400,7 +410,7 @@ std::vector<Leftover> LeftoversOf(const char* name) {
   do {
     if (!(entry.dwFileAttributes & kNoPlainFile) && IsTemporaryEntry(entry.cFileName, kept))
       found.push_back(
-          {ToUtf8(shownFolder + entry.cFileName),
+          {Utf8FromUtf16(std::wstring_view(shownFolder + entry.cFileName)),
            (static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow});
   } while (FindNextFileW(search, &entry));
   FindClose(search);
@@ -410,5 +420,11 @@ std::vector<Leftover> LeftoversOf(const char* name) {
 
 }  // namespace
 
-const FileStore kSystemFiles = {ReplaceListFile, ReadListFile, LeftoversOf, FileIdOf,
-                                StandardInputId};
+int SystemError() {
+  return static_cast<int>(GetLastError());
+}
+
+using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
+
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
+                                FileIdOf,          StandardInputId, Told::LastError};

@@ -81,6 +81,8 @@ Outcome RunInProcess(const std::vector<std::string>& arguments, const std::strin
 Outcome RunCaseInProcess(const fs::path& folder, const CommandCase& c, Language language) {
   const char* locale = language == Language::Russian ? "ru_RU.UTF-8" : "C";
   LanguageEnvironment environment(LanguageEnvironment::Settings{{"LC_ALL", locale}});
+  // Where the system's words for an error come from, in Russian.
+  setenv("LOCPATH", RussianLocalePath().c_str(), 1);
   CurrentFolder inFolder(folder);
   return RunInProcess(c.arguments, c.input);
 }

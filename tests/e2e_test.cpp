@@ -73,13 +73,16 @@ pid_t Start(std::vector<char*> command, const std::string& utf8Input, const fs::
   return child;
 }
 
-// The program on utf8Input, in folder. Its output is read until it ends, or until outputWanted
-// bytes have come, when the reader goes away.
-Outcome RunProgram(const std::string& utf8Input, const fs::path& folder = fs::temp_directory_path(),
-                   std::size_t outputWanted = std::string::npos) {
+// The program with arguments on utf8Input, in folder. Its output is read until it ends, or until
+// outputWanted bytes have come, when the reader goes away.
+Outcome RunProgramWith(std::vector<std::string> arguments, const std::string& utf8Input,
+                       const fs::path& folder, std::size_t outputWanted = std::string::npos) {
+  std::vector<char*> command = program;
+  for (std::string& argument : arguments)
+    command.push_back(argument.data());
   int pipeFds[2];
   EXPECT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-  pid_t child = Start(program, utf8Input, folder, pipeFds[1]);
+  pid_t child = Start(command, utf8Input, folder, pipeFds[1]);
   close(pipeFds[1]);
   std::string output;
   char buffer[65536];
@@ -91,6 +94,11 @@ Outcome RunProgram(const std::string& utf8Input, const fs::path& folder = fs::te
   waitpid(child, &status, 0);
   if (windows) output = WithLf(output);
   return {Cp866ToUtf8(output), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+Outcome RunProgram(const std::string& utf8Input, const fs::path& folder = fs::temp_directory_path(),
+                   std::size_t outputWanted = std::string::npos) {
+  return RunProgramWith({}, utf8Input, folder, outputWanted);
 }
 
 using transcript::kAdd;
@@ -234,6 +242,40 @@ TEST(PipedSession, ListFiles) {
     EXPECT_EQ(outcome.output, AsWritten(c.output));
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(FilesIn(folder.path), c.after);
+  }
+}
+
+// A list file given alone, as Explorer gives one dropped on the program or opened with it: the
+// menu starts with it loaded, its load told first. A name that is a command's, or no file's,
+// stays a command line.
+TEST(PipedSession, ListFileGivenAloneOpensInTheMenu) {
+  using transcript::kBanner;
+  const std::string loadedScreen = transcript::kClear + "Загрузка списка из файла:\n\n";
+  const struct {
+    const char* name;
+    std::string argument;
+    std::string input;
+    std::string output;
+    int status;
+  } cases[] = {
+      {"loaded, then listed", "works.dat", "4\n0\n",
+       kBanner + transcript::kClear + loadedScreen + "\n Загрузка из файла завершена." + kPause +
+           kMenu + kListHeading + kBrickListed + kPause + kMenu,
+       0},
+      {"a folder cannot be loaded, and the session says so", "folder", "4\n0\n",
+       kBanner + transcript::kClear + loadedScreen + kOpenError + kMenu + kEmptyList + kMenu, 1},
+      {"a file named as a command is the command", "list", "", "", 2},
+      {"a name of no file is an unknown command", "nosuch.dat", "", "", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    WriteFileBytes(folder.path / "works.dat", kBrick);
+    WriteFileBytes(folder.path / "list", kBrick);
+    fs::create_directory(folder.path / "folder");
+    Outcome outcome = RunProgramWith({c.argument}, c.input, folder.path);
+    EXPECT_EQ(outcome.output, AsWritten(c.output));
+    EXPECT_EQ(outcome.status, c.status);
   }
 }
 

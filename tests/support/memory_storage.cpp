@@ -103,7 +103,13 @@ FileId StandardInputId() {
   return standardInput.empty() ? FileId{} : IdOf(Find(standardInput));
 }
 
-const FileStore kMemoryFiles = {ReplaceFile, ReadFile, Leftovers, FileIdOf, StandardInputId};
+// Files in memory fail for no reason a system would give.
+int NoSystemError() {
+  return 0;
+}
+
+const FileStore kMemoryFiles = {ReplaceFile, ReadFile,        Leftovers,
+                                FileIdOf,    StandardInputId, NoSystemError};
 
 }  // namespace
 
