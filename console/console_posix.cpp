@@ -515,13 +515,14 @@ bool DecodeSystemCharacter(std::string_view text, std::size_t& i, char32_t& code
 }
 
 std::string SystemErrorText(int code) {
-  // The locale's messages and charset, as the user's environment names them; the program itself
-  // stays in the C locale.
-  locale_t user = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", nullptr);
+  // The locale's messages and charset, as the user's environment names them, in one locale
+  // object made anew from the environment each time and kept for the run: the C library keeps
+  // what it loads for a locale anyway. The program itself stays in the C locale.
+  static locale_t user = nullptr;
+  if (locale_t made = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", user)) user = made;
   if (!user) return std::strerror(code);
   std::string text = strerror_l(code, user);
   const std::string codeset = nl_langinfo_l(CODESET, user);
-  freelocale(user);
   return codeset == "UTF-8" ? text : Converted(text, "UTF-8", codeset.c_str());
 }
 
