@@ -163,12 +163,100 @@ inline void AppendUtf8(std::string& utf8, char32_t codePoint) {
   utf8.append(form, EncodeUtf8(codePoint, form));
 }
 
+// ---------------------------------------------------------------------------------------------
+// UTF-16
+
+inline constexpr char32_t kFirstSurrogate = 0xD800;
+inline constexpr char32_t kLastSurrogate = 0xDFFF;
+
+// The code point of the UTF-16 character, little- or big-endian, that starts at bytes[i], with i
+// moved past it. False, with both untouched, where the bytes are no character: a surrogate
+// without its partner, or a unit cut short by the end; unit is then the 16-bit unit at i, or the
+// lone last byte.
+constexpr bool DecodeUtf16(std::string_view bytes, bool bigEndian, std::size_t& i,
+                           char32_t& decoded, char32_t& unit) {
+  auto unitAt = [&](std::size_t at) {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<char32_t>(bigEndian ? first << 8 | second : second << 8 | first);
+  };
+  if (bytes.size() - i < 2) {
+    unit = static_cast<unsigned char>(bytes[i]);
+    return false;
+  }
+  unit = unitAt(i);
+  if (unit < kFirstSurrogate || unit > kLastSurrogate) {
+    decoded = unit;
+    i += 2;
+    return true;
+  }
+  if (unit >= 0xDC00 || bytes.size() - i < 4) return false;
+  const char32_t low = unitAt(i + 2);
+  if (low < 0xDC00 || low > kLastSurrogate) return false;
+  decoded = 0x10000 + ((unit - kFirstSurrogate) << 10 | (low - 0xDC00));
+  i += 4;
+  return true;
+}
+
 // CP866 text in UTF-8; every CP866 character has a form there.
 inline std::string Cp866ToUtf8(std::string_view cp866) {
   std::string utf8;
   for (char byte : cp866)
     AppendUtf8(utf8, Cp866ToUnicode(static_cast<unsigned char>(byte)));
   return utf8;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text that a message shows, whatever it holds
+
+// Characters that change or hide the text around them although they show nothing themselves:
+// the soft hyphen, the bidirectional marks, embeddings, overrides and isolates, the zero-width
+// ones, the line and paragraph separators, the byte-order mark and the interlinear annotations.
+constexpr bool IsHidingCharacter(char32_t c) {
+  return c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+         (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+// "\xHH" for each byte, as a message shows bytes that make no character.
+inline std::string HexBytes(std::string_view bytes) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
+  }
+  return shown;
+}
+
+// UTF-8 text as a message shows it, so that nothing in it can drive the terminal or hide the
+// message's own text: every C0 control and DEL in caret notation ("^[", "^M"), every byte that is
+// no well-formed character, and every C1 control, as "\xHH", and a character that hides text as
+// "\uHHHH"; everything else as it is.
+inline std::string VisibleText(std::string_view utf8) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    char32_t c = 0;
+    if (!DecodeUtf8(utf8, i, c)) {
+      shown += HexBytes(utf8.substr(i++, 1));
+    } else if (c < 0x80 && IsControlByte(static_cast<unsigned char>(c))) {
+      shown += {'^', CaretForm(static_cast<unsigned char>(c))};
+    } else if (c >= 0x80 && c < 0xA0) {
+      shown += HexBytes(utf8.substr(start, i - start));
+    } else if (IsHidingCharacter(c)) {
+      shown += {'\\',
+                'u',
+                kDigits[c >> 12 & 0xF],
+                kDigits[c >> 8 & 0xF],
+                kDigits[c >> 4 & 0xF],
+                kDigits[c & 0xF]};
+    } else {
+      shown += utf8.substr(start, i - start);
+    }
+  }
+  return shown;
 }
 
 // Writes CP866 text, to its zero byte, with each byte in the form of another charset, then a zero

@@ -158,13 +158,14 @@ const std::vector<CommandCase> kCommandCases = {
      .status = 2},
     {.name = "unknown charset",
      .arguments = {"import", "--charset=koi8-r", "in.csv", "works.dat"},
-     .err = UsageError("unknown charset 'koi8-r': utf-8, cp1251 or cp866",
-                       "неизвестная кодировка «koi8-r»: utf-8, cp1251 или cp866"),
+     .err = UsageError(
+         "unknown charset 'koi8-r': utf-8, utf-16, utf-16le, utf-16be, cp1251 or cp866",
+         "неизвестная кодировка «koi8-r»: utf-8, utf-16, utf-16le, utf-16be, cp1251 или cp866"),
      .status = 2},
     {.name = "unusable separator",
      .arguments = {"import", "--separator", "\"", "in.csv", "works.dat"},
-     .err = UsageError("unusable separator '\"': one character, not '\"'",
-                       "негодный разделитель «\"»: нужен один символ, не «\"»"),
+     .err = UsageError("unusable separator '\"': one character, not '\"', or tab",
+                       "негодный разделитель «\"»: нужен один символ, не «\"», или tab"),
      .status = 2},
 
     // --- list
@@ -326,8 +327,9 @@ const std::vector<CommandCase> kCommandCases = {
      .placed = {{"marked.csv",
                  kBom + kHeader + "500,Кирпич,Кладка,ООО,Иванов\r\n1,\xC0\xAF,,,\r\n"},
                 {"works.dat", kWorks}},
-     .err = {"workreg: marked.csv:3: Материал: not valid UTF-8\n" + kWorksUntouched.english,
-             "workreg: marked.csv:3: Материал: недопустимые байты UTF-8\n" +
+     .err = {"workreg: marked.csv:3: Материал: invalid UTF-8 bytes '\\xC0'\n" +
+                 kWorksUntouched.english,
+             "workreg: marked.csv:3: Материал: недопустимые байты UTF-8: «\\xC0»\n" +
                  kWorksUntouched.russian},
      .status = 1,
      .after = {{"works.dat", kWorks}}},
