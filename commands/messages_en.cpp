@@ -25,9 +25,10 @@ Options:
   -o, --output=OUT     where export writes the CSV (-: standard output)
       --excel          for a spreadsheet: byte-order mark, ";", and a "'" in
                        front of a field a spreadsheet would run as a formula
-      --charset=NAME   the CSV's charset: utf-8, cp1251 or cp866 (by default
-                       UTF-8, or CP1251 when the bytes are not UTF-8)
-      --separator=C    the separator (by default the header row's , or ;)
+      --charset=NAME   utf-8, utf-16 (by its mark), utf-16le, utf-16be, cp1251
+                       or cp866; by default from the header's titles, a
+                       byte-order mark, valid UTF-8 or the Russian text
+      --separator=C    one character or tab (by default sep=C or the header's)
   -h, --help           this help
   -V, --version        the version and the licence
 Exit status: 0 done, 1 data refused or found damaged, 2 a usage error or a
