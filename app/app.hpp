@@ -2,4 +2,5 @@
 #pragma once
 
 // Returns the exit status: 1 when a save or a load failed during the session, 0 otherwise.
-int RunProgram();
+// Given a list file's name (as the system takes it), the menu starts with it loaded.
+int RunProgram(const char* listFile = nullptr);

@@ -1,9 +1,12 @@
 #include "app/app.hpp"
 #include "commands/commands.hpp"
 
-// With no argument the program is its menu; any argument is for the command line, where one
-// that names no command is an error rather than a menu started by mistake. File names in argv
-// are bytes, as the system takes them.
+// With no argument the program is its menu, and with a list file alone the menu with that file
+// loaded; any other argument is for the command line, where one that names no command is an
+// error rather than a menu started by mistake. File names in argv are bytes, as the system takes
+// them.
 int main(int argc, char** argv) {
-  return argc > 1 ? RunCommandLine({argv, argv + argc}) : RunProgram();
+  if (argc == 1) return RunProgram();
+  if (argc == 2 && OpensInTheMenu(argv[1])) return RunProgram(argv[1]);
+  return RunCommandLine({argv, argv + argc});
 }

@@ -68,9 +68,10 @@ void WriteMenu() {
 
 }  // namespace
 
-int RunProgram() {
+int RunProgram(const char* listFile) {
   WriteBanner();
   ClrScr();
+  if (listFile) LoadListFileNamed(listFile);
   for (;;) {
     ClrScr();
     WriteMenu();

@@ -16,6 +16,7 @@
 #include "commands/request.hpp"
 #include "console/charset.hpp"
 #include "console/text_streams.hpp"
+#include "storage/storage.hpp"
 
 namespace {
 
@@ -166,6 +167,12 @@ int Run(const Parsed& parsed) {
 }
 
 }  // namespace
+
+bool OpensInTheMenu(const std::string& argument) {
+  const bool command = std::any_of(std::begin(kCommands), std::end(kCommands),
+                                   [&](const Command& c) { return c.name == argument; });
+  return !command && !argument.starts_with('-') && Files().fileId(argument.c_str()).known;
+}
 
 int RunCommandLine(std::vector<std::string> arguments) try {
   UseLanguage(UserReadsRussian() ? Language::Russian : Language::English);

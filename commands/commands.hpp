@@ -10,3 +10,8 @@
 // bytes, on Windows the UTF-16 command line in UTF-8. It may run any number of times in one
 // process, as tests and the fuzz target run it.
 int RunCommandLine(std::vector<std::string> arguments);
+
+// Whether a lone argument is a list file to open in the menu rather than a command line: what
+// a file dropped on the program, or opened with it, gives. It must be an existing file and no
+// command's name or option.
+bool OpensInTheMenu(const std::string& argument);

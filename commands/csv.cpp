@@ -381,20 +381,21 @@ bool IsUtf16(CsvCharset charset) {
 // decoder takes: it is refused where it stands, and shown as its bytes. False when the last byte
 // is left over, none being its partner.
 bool Utf16ToUtf8(std::string_view utf16, CsvCharset charset, std::string& utf8) {
+  const bool bigEndian = charset == CsvCharset::Utf16Be;
+  const auto unitAt = [&](std::size_t k) {
+    const auto first = static_cast<unsigned char>(utf16[2 * k]);
+    const auto second = static_cast<unsigned char>(utf16[2 * k + 1]);
+    return static_cast<char32_t>(bigEndian ? first << 8 | second : second << 8 | first);
+  };
+  const std::size_t units = utf16.size() / 2;
   utf8.clear();
-  utf8.reserve(utf16.size() / 2 * 3);
-  for (std::size_t i = 0; i < utf16.size();) {
+  utf8.reserve(units * 3);
+  for (std::size_t i = 0; i < units;) {
     char32_t c = 0;
-    char32_t unit = 0;
-    if (DecodeUtf16(utf16, charset == CsvCharset::Utf16Be, i, c, unit)) {
-      AppendUtf8(utf8, c);
-    } else {
-      if (utf16.size() - i < 2) return false;
-      AppendUtf8(utf8, unit);
-      i += 2;
-    }
+    if (!DecodeUtf16(unitAt, units, i, c)) c = unitAt(i++);
+    AppendUtf8(utf8, c);
   }
-  return true;
+  return utf16.size() % 2 == 0;
 }
 
 bool HeaderHasRussianTitle(std::string_view text, char said, CsvCharset charset) {

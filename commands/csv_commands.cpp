@@ -97,9 +97,9 @@ FileResult ReadCsv(const std::string& csvName, std::size_t& size) {
 }  // namespace
 
 int ExportCommand(const Request& request) {
-  std::uint64_t total;
-  if (int status = LoadList(request.operands[1], total)) return status;
-  for (const std::string& part : UnreadParts(Shown(request.operands[1]), total))
+  FileExtent extent;
+  if (int status = LoadList(request.operands[1], extent)) return status;
+  for (const std::string& part : UnreadParts(Shown(request.operands[1]), extent))
     Complain(part);
   const std::string csv = ExportCsv(&T[1], n, request.csv.excel);
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();

@@ -11,21 +11,24 @@
 #include "records/records.hpp"
 #include "storage/storage.hpp"
 
-int LoadList(const std::string& file, std::uint64_t& total) {
+int LoadList(const std::string& file, FileExtent& extent) {
   std::size_t size = 0;
   FileResult result = Files().readFile(file.c_str(), reinterpret_cast<char*>(&T[1]),
-                                       kCapacity * sizeof(TJes), size, &total);
+                                       kCapacity * sizeof(TJes), size, &extent);
   if (result != FileResult::Done) return FileError(Shown(file), result);
   n = static_cast<int>(size / sizeof(TJes));
   return kDone;
 }
 
-std::vector<std::string> UnreadParts(const std::string& shownName, std::uint64_t total) {
+std::vector<std::string> UnreadParts(const std::string& shownName, const FileExtent& extent) {
+  const std::uint64_t total = extent.bytes;
   std::vector<std::string> parts;
-  if (total % sizeof(TJes) != 0)
+  if (extent.exact && total % sizeof(TJes) != 0)
     parts.push_back(Say<Msg::ShortTail>(shownName, Counted<Msg::Bytes>(total % sizeof(TJes))));
-  if (total / sizeof(TJes) > kCapacity)
-    parts.push_back(Say<Msg::PastCapacity>(shownName, Counted<Msg::Records>(total / sizeof(TJes))));
+  if (total / sizeof(TJes) <= kCapacity) return parts;
+  parts.push_back(
+      extent.exact ? Say<Msg::PastCapacity>(shownName, Counted<Msg::Records>(total / sizeof(TJes)))
+                   : Say<Msg::PastCapacityUntold>(shownName));
   return parts;
 }
 
@@ -40,8 +43,8 @@ bool AnyControl(std::string_view bytes, std::size_t i) {
 }  // namespace
 
 int ListCommand(const Request& request) {
-  std::uint64_t total;
-  if (int status = LoadList(request.operands[1], total)) return status;
+  FileExtent extent;
+  if (int status = LoadList(request.operands[1], extent)) return status;
   std::string listing;
   for (int i = 1; i <= n; ++i) {
     char line[kListLineSize];
@@ -53,10 +56,13 @@ int ListCommand(const Request& request) {
 }
 
 int CheckCommand(const Request& request) {
-  std::uint64_t total;
-  if (int status = LoadList(request.operands[1], total)) return status;
+  FileExtent extent;
+  if (int status = LoadList(request.operands[1], extent)) return status;
   const std::string name = Shown(request.operands[1]);
-  std::vector<std::string> findings = UnreadParts(name, total);
+  std::vector<std::string> findings = UnreadParts(name, extent);
+  for (const Leftover& leftover : Files().leftovers(request.operands[1].c_str()))
+    findings.push_back(
+        Say<Msg::Leftover>(name, Shown(leftover.name), Counted<Msg::Bytes>(leftover.size)));
   for (int i = 1; i <= n; ++i)
     for (const Column& column : kColumns) {
       std::string_view text = FieldText(FieldOf(T[i], column), column.width);

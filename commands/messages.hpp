@@ -36,11 +36,14 @@ enum class Msg : std::uint8_t {
   CannotOpen,
   CannotRead,
   CannotWrite,
+  FileFailed,
   StandardInput,
   StandardOutput,
 
   ShortTail,
   PastCapacity,
+  PastCapacityUntold,
+  Leftover,
   NoZeroByte,
   ControlByte,
   Summary,
@@ -128,9 +131,11 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::Records:
     case Msg::Problems:
     case Msg::Bytes:
+    case Msg::PastCapacityUntold:
       return 1;
     case Msg::ForeignOption:
     case Msg::MissingOperand:
+    case Msg::FileFailed:
     case Msg::ShortTail:
     case Msg::PastCapacity:
     case Msg::AndMoreProblems:
@@ -141,6 +146,7 @@ constexpr std::size_t ValuesOf(Msg id) {
       return 2;
     case Msg::NoZeroByte:
     case Msg::Summary:
+    case Msg::Leftover:
       return 3;
     case Msg::ControlByte:
       return 4;

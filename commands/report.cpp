@@ -16,6 +16,10 @@ int UsageError(const std::string& message) {
 }
 
 int FileError(const std::string& shownName, FileResult result) {
+  if (const int cause = Files().lastError()) {
+    Complain(Say<Msg::FileFailed>(shownName, SystemErrorText(cause)));
+    return kFailed;
+  }
   switch (result) {
     case FileResult::OpenFailed:
       Complain(Say<Msg::CannotOpen>(shownName));
@@ -32,7 +36,8 @@ int FileError(const std::string& shownName, FileResult result) {
 }
 
 int OutputFailed() {
-  return FileError(Say<Msg::StandardOutput>(), FileResult::WriteFailed);
+  Complain(Say<Msg::CannotWrite>(Say<Msg::StandardOutput>()));
+  return kFailed;
 }
 
 int Print(const std::string& text) {

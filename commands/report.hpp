@@ -15,7 +15,7 @@ inline constexpr int kFailed = 2;   // a usage error, or a file that could not b
 void Complain(const std::string& message);
 // The message, then the hint at --help; kFailed.
 int UsageError(const std::string& message);
-// What went wrong with the file; kFailed.
+// What went wrong with the file, in the system's own words where it gave a reason; kFailed.
 int FileError(const std::string& shownName, FileResult result);
 // Text on standard output; kDone, or kFailed when it could not be written.
 int Print(const std::string& text);

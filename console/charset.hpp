@@ -166,36 +166,36 @@ inline void AppendUtf8(std::string& utf8, char32_t codePoint) {
 // ---------------------------------------------------------------------------------------------
 // UTF-16
 
-inline constexpr char32_t kFirstSurrogate = 0xD800;
-inline constexpr char32_t kLastSurrogate = 0xDFFF;
-
-// The code point of the UTF-16 character, little- or big-endian, that starts at bytes[i], with i
-// moved past it. False, with both untouched, where the bytes are no character: a surrogate
-// without its partner, or a unit cut short by the end; unit is then the 16-bit unit at i, or the
-// lone last byte.
-constexpr bool DecodeUtf16(std::string_view bytes, bool bigEndian, std::size_t& i,
-                           char32_t& decoded, char32_t& unit) {
-  auto unitAt = [&](std::size_t at) {
-    const auto first = static_cast<unsigned char>(bytes[at]);
-    const auto second = static_cast<unsigned char>(bytes[at + 1]);
-    return static_cast<char32_t>(bigEndian ? first << 8 | second : second << 8 | first);
-  };
-  if (bytes.size() - i < 2) {
-    unit = static_cast<unsigned char>(bytes[i]);
-    return false;
-  }
-  unit = unitAt(i);
-  if (unit < kFirstSurrogate || unit > kLastSurrogate) {
+// The code point of the UTF-16 character whose first unit is unitAt(i), of count units, with i
+// moved past it. False, with both untouched, where the unit is a surrogate without its partner.
+template <class UnitAt>
+constexpr bool DecodeUtf16(UnitAt unitAt, std::size_t count, std::size_t& i, char32_t& decoded) {
+  const char32_t unit = unitAt(i);
+  if (unit < 0xD800 || unit > 0xDFFF) {
     decoded = unit;
-    i += 2;
+    ++i;
     return true;
   }
-  if (unit >= 0xDC00 || bytes.size() - i < 4) return false;
-  const char32_t low = unitAt(i + 2);
-  if (low < 0xDC00 || low > kLastSurrogate) return false;
-  decoded = 0x10000 + ((unit - kFirstSurrogate) << 10 | (low - 0xDC00));
-  i += 4;
+  if (unit >= 0xDC00 || i + 1 >= count) return false;
+  const char32_t low = unitAt(i + 1);
+  if (low < 0xDC00 || low > 0xDFFF) return false;
+  decoded = 0x10000 + ((unit - 0xD800) << 10 | (low - 0xDC00));
+  i += 2;
   return true;
+}
+
+// UTF-16, as Windows' wide strings hold it, in UTF-8; a surrogate without its pair stands as
+// U+FFFD.
+template <class Unit>
+std::string Utf8FromUtf16(std::basic_string_view<Unit> units) {
+  const auto unitAt = [&](std::size_t k) { return char32_t{static_cast<char16_t>(units[k])}; };
+  std::string utf8;
+  for (std::size_t i = 0; i < units.size();) {
+    char32_t c = kReplacementCharacter;
+    if (!DecodeUtf16(unitAt, units.size(), i, c)) ++i;
+    AppendUtf8(utf8, c);
+  }
+  return utf8;
 }
 
 // CP866 text in UTF-8; every CP866 character has a form there.

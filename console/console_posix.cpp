@@ -186,14 +186,6 @@ void WriteStandardOutput(const char* bytes, std::size_t size) {
   if (!WriteAll(STDOUT_FILENO, bytes, size) && errno != EAGAIN) state.outputGone = true;
 }
 
-ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) {
-  ssize_t got;
-  do
-    got = read(fd, buffer, size);
-  while (got < 0 && errno == EINTR);
-  return got;
-}
-
 std::size_t ReadTerminal(char* buffer, bool* lost, bool& anyLost, std::size_t size) {
   if (state.inputEnded) return 0;
   char raw[sizeof state.pending + 4096];
@@ -472,6 +464,17 @@ bool UserReadsRussian() {
     if (value && *value) return std::strncmp(value, "ru", 2) == 0;
   }
   return false;
+}
+
+std::string SystemErrorText(int code) {
+  // The locale's messages and charset, as the user's environment names them; the program itself
+  // stays in the C locale.
+  locale_t user = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", nullptr);
+  if (!user) return std::strerror(code);
+  std::string text = strerror_l(code, user);
+  const std::string codeset = nl_langinfo_l(CODESET, user);
+  freelocale(user);
+  return codeset == "UTF-8" ? text : Converted(text, "UTF-8", codeset.c_str());
 }
 
 std::string NameAsText(const char* systemName) {

@@ -35,10 +35,17 @@ std::span<const int> EndingSignals() {
   return {list.numbers.data(), list.size};
 }
 
+ssize_t ReadRetrying(int fd, char* bytes, std::size_t size) {
+  ssize_t got;
+  do
+    got = read(fd, bytes, size);
+  while (got < 0 && errno == EINTR);
+  return got;
+}
+
 bool ReadAll(int fd, char* bytes, std::size_t capacity, std::size_t& size) {
   while (size < capacity) {
-    ssize_t got = read(fd, bytes + size, capacity - size);
-    if (got < 0 && errno == EINTR) continue;
+    ssize_t got = ReadRetrying(fd, bytes + size, capacity - size);
     if (got < 0) return false;
     if (got == 0) break;
     size += static_cast<std::size_t>(got);

@@ -1,16 +1,19 @@
 // What the POSIX console and the POSIX list files share: the signals that end the program,
 // scoped signal actions that keep an ignored signal ignored, a way out by the default action
-// once a handler has tidied up, and a write and a read that go on until they are done. Every
+// once a handler has tidied up, and a write and reads that go on after an interrupted call. Every
 // function here but EndingSignals is async-signal-safe, so handlers may call them.
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <span>
 
 // Writes all of bytes, going on after an interrupted call; false when the file takes no more.
 bool WriteAll(int fd, const char* bytes, std::size_t size);
+// One read, made again when a signal interrupts it: what read returns otherwise.
+ssize_t ReadRetrying(int fd, char* bytes, std::size_t size);
 // Reads on from size up to capacity bytes, fewer only at the end of the file, going on after
 // an interrupted call; false on a read error.
 bool ReadAll(int fd, char* bytes, std::size_t capacity, std::size_t& size);

@@ -28,6 +28,9 @@ bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size);
 bool UserReadsRussian();
 // A name as the system takes it, as UTF-8 text for a message.
 std::string NameAsText(const char* systemName);
+// The system's own words, in UTF-8 and in the user's language where the system has them, for
+// one of its error codes: strerror's on POSIX, FormatMessageW's on Windows.
+std::string SystemErrorText(int code);
 
 // ---------------------------------------------------------------------------------------------
 // The streams' far end: the system's own, which each platform file provides, or one that tests

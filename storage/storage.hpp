@@ -4,9 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 void SaveListToFile();
 void LoadListFromFile();
+// The load of choice 6 for a name given rather than typed, as the system takes it (a list file
+// dropped on the program, or opened with it): its screen, without the prompt.
+void LoadListFileNamed(const char* name);
 // Whether a save or a load has failed in this session, a name refused included: a script that
 // pipes a session in learns it from the exit status.
 bool AnyFileCommandFailed();
@@ -15,6 +22,39 @@ void ResetFileCommands();
 
 // What became of a file operation; the commands turn it into the operator's message.
 enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed };
+
+// How large a file that was read is. A regular file's size comes from the file system; anything
+// else (a device, a pipe, a FIFO) tells none, and is read at most one record past what was asked
+// for: bytes is then its exact size when it ended by then, and otherwise a lower bound that
+// already holds more whole records than the table.
+struct FileExtent {
+  std::uint64_t bytes = 0;
+  bool exact = true;
+};
+
+// A temporary file that a save left behind, beside the list file it was to replace: a power cut,
+// kill -9 or a network drive that went away gave the program no chance to remove it. name is as
+// the system takes it, the list file's folder included; size is in bytes.
+struct Leftover {
+  std::string name;
+  std::uint64_t size = 0;
+};
+
+// Which file a name leads to, links followed: on POSIX the device and inode numbers, on Windows
+// the volume's serial number and the file's id, which on ReFS takes 128 bits (fileHigh, 0
+// elsewhere). Unknown where the name leads nowhere, or to something the system gives no such
+// numbers for.
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  std::uint64_t fileHigh = 0;
+  bool known = false;
+};
+
+// One file under two names; never so when either is unknown.
+inline bool SameFile(const FileId& a, const FileId& b) {
+  return a.known && b.known && a.volume == b.volume && a.file == b.file && a.fileHigh == b.fileHigh;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Where the files are: the system's own, which each platform file provides (storage_posix.cpp,
@@ -25,10 +65,17 @@ struct FileStore {
   // Replaces the file's content with bytes, so that a failure leaves the earlier file untouched.
   FileResult (*replaceFile)(const char* name, const char* bytes, std::size_t size);
   // Reads the file's first bytes, up to capacity, into bytes; size is how many arrived. Given
-  // total, also reads on to the file's end to count what a load leaves unread: total is how
-  // many bytes the file holds in all.
+  // extent, also tells how large the file is (see FileExtent) without reading it to its end.
   FileResult (*readFile)(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
-                         std::uint64_t* total);
+                         FileExtent* extent);
+  // The temporary files that saves to the named list file left in its folder, by name; none
+  // where the folder cannot be read.
+  std::vector<Leftover> (*leftovers)(const char* name);
+  FileId (*fileId)(const char* name);
+  FileId (*standardInputId)();
+  // Why the last replaceFile or readFile that failed did: the system's own code (errno on POSIX,
+  // GetLastError's on Windows), for its own words (SystemErrorText); 0 where it gave none.
+  int (*lastError)();
 };
 
 extern const FileStore kSystemFiles;
@@ -37,3 +84,59 @@ extern const FileStore kSystemFiles;
 const FileStore& Files();
 // From now on the commands use store, which must outlive its use; for tests and fuzz targets.
 void UseFileStore(const FileStore& store);
+
+// ---------------------------------------------------------------------------------------------
+// What the platform files and the files in memory share.
+
+// A save's temporary file is named "." + the target's name, cut to its first kNameKept
+// characters, + "." + its suffix, beside the target: one left behind tells what it belongs to.
+// The suffix is "tmp-" and random characters (0-9, a-v), so that nobody can take the names of
+// a save in advance, nor run them out; saves of earlier versions made it "<process id>-<k>",
+// k from 0 to 99.
+inline constexpr std::size_t kNameKept = 200;
+inline constexpr std::size_t kRandomCharacters = 12;
+using TemporarySuffix = char[4 + kRandomCharacters + 1];
+
+// A new random suffix; false when the system gives no random bytes.
+bool MakeTemporarySuffix(TemporarySuffix& suffix);
+// Whether text is a temporary file's suffix, of this version's saves or of earlier ones.
+bool IsTemporarySuffix(std::string_view text);
+// Whether entry, a name in the folder of the target (its last part), is one of its temporary
+// files; names are compared byte for byte.
+bool IsTemporaryNameOf(std::string_view entry, std::string_view target);
+
+// A platform file's replaceFile and readFile as the store gives them: each call remembers the
+// system's code for why it failed, which systemError reads (errno, GetLastError) the moment the
+// call returns, the cleanup after a failure having kept it; lastError tells it.
+template <FileResult (*Replace)(const char*, const char*, std::size_t),
+          FileResult (*Read)(const char*, char*, std::size_t, std::size_t&, FileExtent*),
+          int (*SystemError)()>
+struct FilesTellingWhy {
+  static inline int lastError = 0;
+  static FileResult Told(FileResult result) {
+    lastError = result == FileResult::Done ? 0 : SystemError();
+    return result;
+  }
+  static FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
+    return Told(Replace(name, bytes, size));
+  }
+  static FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+                             FileExtent* extent) {
+    return Told(Read(name, bytes, capacity, size, extent));
+  }
+  static int LastError() { return lastError; }
+};
+
+// Provided by each platform file: random bytes from the system's generator.
+bool FillRandom(unsigned char* bytes, std::size_t size);
+
+// A file open to read, as each platform file holds one, and its read: on from size up to
+// capacity bytes, fewer only at the file's end; false on a read error.
+struct FileToRead;
+bool ReadMore(FileToRead& file, char* bytes, std::size_t capacity, std::size_t& size);
+
+// What readFile does once the platform file has the file open: reads on from size (a FIFO's
+// first bytes may be in already) and tells the extent. regularSize is what the file system says
+// a regular file holds; none for anything else.
+FileResult ReadOpenFile(FileToRead& file, std::optional<std::uint64_t> regularSize, char* bytes,
+                        std::size_t capacity, std::size_t& size, FileExtent* extent);

@@ -10,8 +10,16 @@
 //   O_NONBLOCK on every open      a FIFO with nobody at its other end is an open error (ENXIO
 //                                 for a writer; for a reader, a first read that finds no writer)
 //                                 instead of a wait for ever; cleared again before the bytes move
-//   openat O_CREAT | O_EXCL       the temporary file, in the target's folder (a rename works only
-//                                 within one file system)
+//   openat O_TMPFILE, linkat      the new file, made without a name in the target's folder (a
+//                                 rename works only within one file system) and given one only
+//                                 once its bytes are on the disk: a power cut or kill -9 before
+//                                 then leaves nothing behind. The link goes through the file
+//                                 itself (AT_EMPTY_PATH) or, where that is not allowed,
+//                                 /proc/self/fd
+//   openat O_CREAT | O_EXCL       where the file system makes no nameless files, or will not give
+//                                 one a name, the new file has its name from the start
+//   getrandom                     the name's random part: nobody can take a save's names in
+//                                 advance, and a name in use is passed over for another
 //   fchmod                        an existing target's permission bits carried over
 //   write, fsync, close           each checked; then renameat over the target and fsync on the
 //                                 folder, so that the new name itself survives a power cut; a
@@ -23,7 +31,11 @@
 //                                 ignored; SIGXFSZ and SIGPIPE are ignored first, so that an
 //                                 over-size file or a FIFO whose reader left is a write error,
 //                                 not the end of the program and of the register with it
+//   fstat, stat, fdopendir        a file's size and identity, and the temporary files left in a
+//                                 list file's folder
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,9 +46,29 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "console/posix_signals.hpp"
 #include "storage/storage.hpp"
+
+struct FileToRead {
+  int fd;
+};
+
+bool ReadMore(FileToRead& file, char* bytes, std::size_t capacity, std::size_t& size) {
+  return ReadAll(file.fd, bytes, capacity, size);
+}
+
+bool FillRandom(unsigned char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t got = getrandom(bytes, size, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
 
 namespace {
 
@@ -48,7 +80,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // A list file's opens never wait: one of a FIFO with nobody at its other end would wait for ever.
 constexpr int kOpenFlags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
 
-// The temporary file as the signal handler sees it.
+// The temporary file as the signal handler sees it: named, or not yet.
 int temporaryFolder = -1;
 char temporaryName[NAME_MAX + 1];
 volatile std::sig_atomic_t temporaryExists = 0;
@@ -67,36 +99,76 @@ void HandleEndingSignals() {
   static const SignalActions handled(EndingSignals(), OnEndingSignal);
 }
 
+// Tries random temporary names for target until take(name) makes a file of one: true when it
+// did, false when no random bytes came or take failed for another reason than a name in use.
+// The name tried last is left in temporaryName.
+template <class Take>
+bool TakeRandomName(const char* target, Take take) {
+  for (;;) {
+    TemporarySuffix suffix;
+    if (!MakeTemporarySuffix(suffix)) return false;
+    // The target's name is cut where needed, so that the whole stays within NAME_MAX.
+    std::snprintf(temporaryName, sizeof temporaryName, ".%.*s.%s", static_cast<int>(kNameKept),
+                  target, suffix);
+    if (take(temporaryName)) return true;
+    if (errno != EEXIST) return false;
+  }
+}
+
+// A file made without a name, linked into folder as name.
+bool LinkNameless(int fd, int folder, const char* name) {
+  if (linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) return true;
+  if (errno == EEXIST) return false;
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return linkat(AT_FDCWD, self, folder, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+// When the new content's file gets its name: once its bytes are on the disk, where the file
+// system allows it, or from the start.
+enum class Naming { Late, AtOnce };
+
 // The new content's file beside the target: there until it is renamed over the target, removed
 // by the destructor otherwise, or by the handler when an ending signal comes first. The ending
-// signals are held back while the file comes into being, is renamed or goes, so that the
-// handler never meets a file it does not know of, nor removes a name that is no longer ours.
+// signals are held back while the file gets its name, is renamed or goes, so that the handler
+// never meets a name it does not know of, nor removes a name that is no longer ours. Without a
+// name yet, the file goes with its descriptor, whatever ends the program.
 class TemporaryFile {
  public:
-  TemporaryFile(int folder, const char* target, mode_t mode) {
+  TemporaryFile(int folder, const char* target, mode_t mode, Naming naming) {
     HandleEndingSignals();
-    SignalsHeld held(EndingSignals());
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      // The target's name, cut where needed so that the whole stays within NAME_MAX.
-      std::snprintf(temporaryName, sizeof temporaryName, ".%.200s.%ld-%d", target,
-                    static_cast<long>(getpid()), attempt);
-      fd_ = openat(folder, temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (fd_ < 0 && errno != EEXIST) break;
-    }
     temporaryFolder = folder;
+    if (naming == Naming::Late) fd_ = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ >= 0) return;
+    SignalsHeld held(EndingSignals());
+    TakeRandomName(target, [&](const char* name) {
+      fd_ = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      return fd_ >= 0;
+    });
     temporaryExists = fd_ >= 0;
   }
+  // The cause of a failure stays in errno through the cleanup, for the message that tells it.
   ~TemporaryFile() {
+    const int cause = errno;
     Close();
     SignalsHeld held(EndingSignals());
     if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
     temporaryExists = 0;
+    errno = cause;
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   bool Created() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  // A file made without a name gets one beside the target; false when the system refuses it.
+  bool Name(const char* target) {
+    SignalsHeld held(EndingSignals());
+    if (!temporaryExists)
+      temporaryExists = TakeRandomName(
+          target, [&](const char* name) { return LinkNameless(fd_, temporaryFolder, name); });
+    return temporaryExists;
+  }
   bool Close() {
     bool closed = fd_ < 0 || close(fd_) == 0;
     fd_ = -1;
@@ -141,6 +213,13 @@ int OpenFolder(char* path, const char*& name) {
   return open(path, kFolderFlags);
 }
 
+// A failure of our own finding, told as the system would tell it.
+template <class Result = FileResult>
+Result Failed(int cause, Result result = FileResult::OpenFailed) {
+  errno = cause;
+  return result;
+}
+
 // Once open, the bytes move as they always do: a FIFO's partner may take its time.
 bool MayWait(int fd) {
   int flags = fcntl(fd, F_GETFL);
@@ -153,13 +232,17 @@ FileResult WriteInPlace(int fd, const char* bytes, std::size_t size) {
   return close(fd) == 0 && written ? FileResult::Done : FileResult::WriteFailed;
 }
 
-FileResult ReplaceFile(int folder, const char* name, const struct stat* existing, const char* bytes,
-                       std::size_t size) {
+// The records in a new file beside the target, which replaces it once they are all on the disk.
+// None when the file was made without a name and the system would not give it one.
+std::optional<FileResult> WriteReplacement(int folder, const char* name,
+                                           const struct stat* existing, const char* bytes,
+                                           std::size_t size, Naming naming) {
   // A new list file gets what the umask leaves of 0666, as "wb" gives any new file.
-  TemporaryFile temporary(folder, name, existing ? S_IRUSR | S_IWUSR : 0666);
+  TemporaryFile temporary(folder, name, existing ? S_IRUSR | S_IWUSR : 0666, naming);
   if (!temporary.Created()) return FileResult::OpenFailed;
   bool written = (!existing || fchmod(temporary.fd(), existing->st_mode & 07777) == 0) &&
                  WriteAll(temporary.fd(), bytes, size) && fsync(temporary.fd()) == 0;
+  if (written && !temporary.Name(name)) return std::nullopt;
   if (!temporary.Close() || !written || !temporary.RenameOver(name)) return FileResult::WriteFailed;
   // Where the file system cannot sync a folder, the rename is as safe as it gets. Any other
   // failure is reported, although the new content is in place: it may not survive a power cut.
@@ -168,8 +251,16 @@ FileResult ReplaceFile(int folder, const char* name, const struct stat* existing
   return synced ? FileResult::Done : FileResult::WriteFailed;
 }
 
+FileResult ReplaceFile(int folder, const char* name, const struct stat* existing, const char* bytes,
+                       std::size_t size) {
+  std::optional<FileResult> result =
+      WriteReplacement(folder, name, existing, bytes, size, Naming::Late);
+  if (!result) result = WriteReplacement(folder, name, existing, bytes, size, Naming::AtOnce);
+  return result.value_or(FileResult::WriteFailed);
+}
+
 FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::size_t size) {
-  if (*name == '\0') return FileResult::OpenFailed;  // "name/" names a folder
+  if (*name == '\0') return Failed(EISDIR);  // "name/" names a folder
   int target = openat(folder, name, O_WRONLY | kOpenFlags);
   if (target < 0) {
     if (errno != ENOENT) return FileResult::OpenFailed;
@@ -185,22 +276,23 @@ FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::si
   return ReplaceFile(folder, name, &status, bytes, size);
 }
 
-// A name of the system's, in a buffer of ours, where the links it goes through can be followed.
-bool CopyName(const char* name, char (&path)[PATH_MAX]) {
+// The name, its links followed, in path; then its folder opened (the result, or -1) and target
+// pointed at its last part.
+int OpenTargetFolder(const char* name, char (&path)[PATH_MAX], const char*& target) {
   std::size_t length = std::strlen(name);
-  if (length >= sizeof path) return false;
+  if (length >= sizeof path) return Failed(ENAMETOOLONG, -1);  // the system would refuse it too
   std::memcpy(path, name, length + 1);
-  return true;
+  if (!FollowLinks(path, sizeof path)) return Failed(ELOOP, -1);
+  return OpenFolder(path, target);
 }
 
 FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size) {
-  char path[PATH_MAX];
-  if (!CopyName(name, path) || !FollowLinks(path, sizeof path)) return FileResult::OpenFailed;
   // Ignored before the first save puts the ending signals' handler in place, which so leaves
   // them alone.
   SignalActions ignored(kWriteSignals, SIG_IGN);
+  char path[PATH_MAX];
   const char* target;
-  int folder = OpenFolder(path, target);
+  int folder = OpenTargetFolder(name, path, target);
   if (folder < 0) return FileResult::OpenFailed;
   FileResult result = SaveInFolder(folder, target, bytes, size);
   close(folder);
@@ -208,12 +300,10 @@ FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size
 }
 
 // A FIFO opened without a wait has a writer at its other end when its first read finds bytes or
-// would have to wait for them; with none, that read finds the end at once.
-bool WriterPresent(int fd, char* bytes, std::size_t capacity, std::size_t& size) {
-  ssize_t got;
-  do
-    got = read(fd, bytes, capacity);
-  while (got < 0 && errno == EINTR);
+// would have to wait for them; with none, that read finds the end at once. The bytes it finds
+// are the file's first: they land in bytes, size of them.
+bool ReadFirstBytesIfWriterPresent(int fd, char* bytes, std::size_t capacity, std::size_t& size) {
+  ssize_t got = ReadRetrying(fd, bytes, capacity);
   if (got > 0) size = static_cast<std::size_t>(got);
   return got != 0;
 }
@@ -221,43 +311,87 @@ bool WriterPresent(int fd, char* bytes, std::size_t capacity, std::size_t& size)
 // A file to read, or -1 when there is none: a folder opens but is no file, and a FIFO without a
 // writer would never give a byte. A FIFO's first bytes may already be in bytes (size of them).
 // Only what is not a regular file can wait, and is opened without a wait to be told apart.
-int OpenToRead(const char* name, char* bytes, std::size_t capacity, std::size_t& size) {
+int OpenToRead(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+               struct stat& status) {
   int input = open(name, O_RDONLY | kOpenFlags);
   if (input < 0) return -1;
-  struct stat status = {};
   size = 0;
-  if (fstat(input, &status) != 0 || S_ISDIR(status.st_mode) ||
-      (S_ISFIFO(status.st_mode) && !WriterPresent(input, bytes, capacity, size)) ||
-      (!S_ISREG(status.st_mode) && !MayWait(input))) {
-    close(input);
-    return -1;
-  }
-  return input;
-}
-
-// Reads on to the end, only to count the bytes: a pipe or a device tells no size.
-bool CountRest(int fd, std::uint64_t& total) {
-  char rest[1 << 16];
-  for (std::size_t got = sizeof rest; got == sizeof rest; total += got) {
-    got = 0;
-    if (!ReadAll(fd, rest, sizeof rest, got)) return false;
-  }
-  return true;
+  int cause = 0;
+  if (fstat(input, &status) != 0)
+    cause = errno;
+  else if (S_ISDIR(status.st_mode))
+    cause = EISDIR;
+  else if (S_ISFIFO(status.st_mode) && !ReadFirstBytesIfWriterPresent(input, bytes, capacity, size))
+    cause = ENXIO;  // as a writer's open finds no reader
+  else if (!S_ISREG(status.st_mode) && !MayWait(input))
+    cause = errno;
+  if (cause == 0) return input;
+  close(input);
+  return Failed(cause, -1);
 }
 
 FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
-                        std::uint64_t* total) {
-  int input = OpenToRead(name, bytes, capacity, size);
-  if (input < 0) return FileResult::OpenFailed;
-  bool read = ReadAll(input, bytes, capacity, size);
-  if (read && total) {
-    *total = size;
-    read = size < capacity || CountRest(input, *total);
+                        FileExtent* extent) {
+  struct stat status = {};
+  FileToRead input{OpenToRead(name, bytes, capacity, size, status)};
+  if (input.fd < 0) return FileResult::OpenFailed;
+  std::optional<std::uint64_t> regularSize;
+  if (S_ISREG(status.st_mode)) regularSize = static_cast<std::uint64_t>(status.st_size);
+  FileResult result = ReadOpenFile(input, regularSize, bytes, capacity, size, extent);
+  close(input.fd);
+  return result;
+}
+
+// Only regular files: a save makes no other kind, and nothing else is to be deleted as one.
+std::vector<Leftover> LeftoversOf(const char* name) {
+  char path[PATH_MAX];
+  const char* target;
+  int folder = OpenTargetFolder(name, path, target);
+  if (folder < 0) return {};
+  // The folder as the name gave it, for names that the user can hand to the system in turn;
+  // OpenFolder has put a zero byte where its slash was.
+  std::string shownFolder(path, static_cast<std::size_t>(target - path));
+  if (!shownFolder.empty()) shownFolder.back() = '/';
+  DIR* entries = fdopendir(folder);
+  if (!entries) {
+    close(folder);
+    return {};
   }
-  close(input);
-  return read ? FileResult::Done : FileResult::ReadFailed;
+  std::vector<Leftover> found;
+  while (const dirent* entry = readdir(entries)) {
+    struct stat status = {};
+    if (IsTemporaryNameOf(entry->d_name, target) &&
+        fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode))
+      found.push_back({shownFolder + entry->d_name, static_cast<std::uint64_t>(status.st_size)});
+  }
+  closedir(entries);
+  std::ranges::sort(found, {}, &Leftover::name);
+  return found;
+}
+
+FileId IdOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), 0,
+          true};
+}
+
+FileId FileIdOf(const char* name) {
+  struct stat status = {};
+  return stat(name, &status) == 0 ? IdOf(status) : FileId{};
+}
+
+FileId StandardInputId() {
+  struct stat status = {};
+  return fstat(STDIN_FILENO, &status) == 0 ? IdOf(status) : FileId{};
 }
 
 }  // namespace
 
-const FileStore kSystemFiles = {ReplaceListFile, ReadListFile};
+int SystemError() {
+  return errno;
+}
+
+using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
+
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
+                                FileIdOf,          StandardInputId, Told::LastError};

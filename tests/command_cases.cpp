@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <string_view>
+
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/record_builder.hpp"
@@ -237,12 +242,12 @@ const std::vector<CommandCase> kCommandCases = {
      .out = kBrickLine},
     {.name = "list a file that is not there",
      .arguments = {"list", "none.dat"},
-     .err = Complaint("none.dat: cannot open", "none.dat: не удаётся открыть"),
+     .err = Complaint("none.dat: {ENOENT}", "none.dat: {ENOENT}"),
      .status = 2},
     {.name = "list a folder",
      .arguments = {"list", "folder"},
      .placed = {{"folder/x", ""}},
-     .err = Complaint("folder: cannot open", "folder: не удаётся открыть"),
+     .err = Complaint("folder: {EISDIR}", "folder: {EISDIR}"),
      .status = 2},
 
     // --- check
@@ -280,9 +285,27 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"check", "full.dat"},
      .placed = {{"full.dat", NumberedFile(99)}},
      .out = {"full.dat: 99 records, 0 problems\n", "full.dat: 99 записей, 0 проблем\n"}},
+    {.name = "check names what saves cut off left beside the file, and nothing like it",
+     .arguments = {"check", "works.dat"},
+     .placed = {{"works.dat", kWorks},
+                {".works.dat.tmp-0123456789ab", "x"},
+                {".works.dat.4242-7", ""},
+                {".works.dat.tmp-01234", ""},
+                {".other.dat.tmp-0123456789ab", ""}},
+     .out = {"works.dat: .works.dat.4242-7 (0 bytes) is left from a save that was cut off; it is "
+             "safe to delete\n"
+             "works.dat: .works.dat.tmp-0123456789ab (1 byte) is left from a save that was cut "
+             "off; it is safe to delete\n"
+             "works.dat: 2 records, 2 problems\n",
+             "works.dat: .works.dat.4242-7 (0 байт) остался от прерванного сохранения; его можно "
+             "удалить\n"
+             "works.dat: .works.dat.tmp-0123456789ab (1 байт) остался от прерванного сохранения; "
+             "его можно удалить\n"
+             "works.dat: 2 записи, 2 проблемы\n"},
+     .status = 1},
     {.name = "check a file that is not there",
      .arguments = {"check", "none.dat"},
-     .err = Complaint("none.dat: cannot open", "none.dat: не удаётся открыть"),
+     .err = Complaint("none.dat: {ENOENT}", "none.dat: {ENOENT}"),
      .status = 2},
 
     // --- export
@@ -327,7 +350,7 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "export into a folder that is not there",
      .arguments = {"export", "-o", "none/out.csv", "works.dat"},
      .placed = {{"works.dat", kWorks}},
-     .err = Complaint("none/out.csv: cannot open", "none/out.csv: не удаётся открыть"),
+     .err = Complaint("none/out.csv: {ENOENT}", "none/out.csv: {ENOENT}"),
      .status = 2},
 
     // --- import
@@ -445,13 +468,13 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "import a CSV that is not there",
      .arguments = {"import", "none.csv", "works.dat"},
      .placed = {{"works.dat", kWorks}},
-     .err = Complaint("none.csv: cannot open", "none.csv: не удаётся открыть"),
+     .err = Complaint("none.csv: {ENOENT}", "none.csv: {ENOENT}"),
      .status = 2,
      .after = {{"works.dat", kWorks}}},
     {.name = "import into a folder that is not there",
      .arguments = {"import", "in.csv", "none/new.dat"},
      .placed = {{"in.csv", kWorksCsv}},
-     .err = Complaint("none/new.dat: cannot open", "none/new.dat: не удаётся открыть"),
+     .err = Complaint("none/new.dat: {ENOENT}", "none/new.dat: {ENOENT}"),
      .status = 2},
 
     // --- the CSV as offices exchange it
@@ -583,15 +606,58 @@ void PlaceFiles(const std::filesystem::path& folder, const FileSet& files) {
   }
 }
 
-void CheckCase(const CommandCase& c, Language language, CaseRunner run) {
+namespace {
+
+// The C library's words for the errors that the cases meet.
+const std::pair<std::string_view, Localized> kSystemWords[] = {
+    {"{ENOENT}", {"No such file or directory", "Нет такого файла или каталога"}},
+    {"{EISDIR}", {"Is a directory", "Это каталог"}},
+};
+
+// The expected text with the system's words in place of their markers; where the system's
+// words are not known, whatever the text written holds there, to its line's end.
+std::string WithSystemWords(std::string expected, const std::string& written, Language language,
+                            SystemWords words) {
+  for (std::size_t at = 0; (at = expected.find('{', at)) != std::string::npos;) {
+    const auto known = std::find_if(
+        std::begin(kSystemWords), std::end(kSystemWords),
+        [&](const auto& w) { return expected.compare(at, w.first.size(), w.first) == 0; });
+    if (known == std::end(kSystemWords)) {
+      ++at;
+      continue;
+    }
+    std::string said = known->second.In(language);
+    if (words == SystemWords::Any)
+      said = written.substr(
+          std::min(at, written.size()),
+          written.find('\n', std::min(at, written.size())) - std::min(at, written.size()));
+    expected.replace(at, known->first.size(), said);
+    at += said.size();
+  }
+  return expected;
+}
+
+}  // namespace
+
+void CheckCase(const CommandCase& c, Language language, CaseRunner run, SystemWords words) {
   TempDir folder;
   PlaceFiles(folder.path, c.placed);
   const Outcome outcome = run(folder.path, c, language);
   EXPECT_EQ(outcome.out, c.out.In(language));
-  EXPECT_EQ(outcome.err, c.err.In(language));
+  EXPECT_EQ(outcome.err, WithSystemWords(c.err.In(language), outcome.err, language, words));
   EXPECT_EQ(outcome.status, c.status);
   for (const auto& [name, bytes] : c.after)
     EXPECT_EQ(ReadFileBytes(folder.path / name), bytes) << name;
   for (const std::string& name : c.absent)
     EXPECT_FALSE(std::filesystem::exists(folder.path / name)) << name;
+}
+
+const std::string& RussianLocalePath() {
+  static TempDir locales;
+  static const std::string path = [] {
+    const std::string build = "localedef -i ru_RU -f UTF-8 " +
+                              (locales.path / "ru_RU.UTF-8").string() + " >/dev/null 2>&1";
+    return std::system(build.c_str()) == 0 ? locales.path.string() : std::string();
+  }();
+  return path;
 }

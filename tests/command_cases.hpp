@@ -52,8 +52,16 @@ struct Outcome {
 using CaseRunner = Outcome (*)(const std::filesystem::path& folder, const CommandCase& c,
                                Language language);
 
+// An expected error message may hold the system's own words for an error, as a marker
+// ("{ENOENT}"): the C library's, in the case's language, or, where the system is not the C
+// library (wine's messages are not even Windows'), any words.
+enum class SystemWords { CLibrary, Any };
+
 // Places the case's files in a fresh folder, runs it there and checks everything it expects.
-void CheckCase(const CommandCase& c, Language language, CaseRunner run);
+void CheckCase(const CommandCase& c, Language language, CaseRunner run,
+               SystemWords words = SystemWords::CLibrary);
+// LOCPATH holding a ru_RU.UTF-8 locale made for the tests, or empty when none could be made.
+const std::string& RussianLocalePath();
 void PlaceFiles(const std::filesystem::path& folder, const FileSet& files);
 
 // FileSet of the cases, for the tests around them.

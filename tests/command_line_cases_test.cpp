@@ -81,6 +81,8 @@ Outcome RunInProcess(const std::vector<std::string>& arguments, const std::strin
 Outcome RunCaseInProcess(const fs::path& folder, const CommandCase& c, Language language) {
   const char* locale = language == Language::Russian ? "ru_RU.UTF-8" : "C";
   LanguageEnvironment environment(LanguageEnvironment::Settings{{"LC_ALL", locale}});
+  // Where the system's words for an error come from, in Russian.
+  setenv("LOCPATH", RussianLocalePath().c_str(), 1);
   CurrentFolder inFolder(folder);
   return RunInProcess(c.arguments, c.input);
 }
@@ -97,6 +99,21 @@ TEST(CommandLine, CasesInRussian) {
     SCOPED_TRACE(c.name);
     CheckCase(c, Language::Russian, RunCaseInProcess);
   }
+}
+
+// A device that never ends is read only as far as a load reads, and more than a load takes is
+// told without a count.
+TEST(CommandLine, ReadsOfADeviceThatNeverEndsEnd) {
+  LanguageEnvironment environment(LanguageEnvironment::Settings{{"LC_ALL", "C"}});
+  const std::string told = "/dev/zero: more than 99 records: a load does not read those past 99";
+  const Outcome listed = RunInProcess({"list", "/dev/zero"});
+  EXPECT_EQ(listed.status, 0);
+  const Outcome checked = RunInProcess({"check", "/dev/zero"});
+  EXPECT_EQ(checked.out, told + "\n/dev/zero: 99 records, 1 problem\n");
+  EXPECT_EQ(checked.status, 1);
+  const Outcome exported = RunInProcess({"export", "/dev/zero"});
+  EXPECT_EQ(exported.err, "workreg: " + told + "\n");
+  EXPECT_EQ(exported.status, 0);
 }
 
 // The first of LC_ALL, LC_MESSAGES and LANG that is set says the language.

@@ -41,17 +41,6 @@ namespace fs = std::filesystem;
 std::vector<std::string> program;
 bool windows = false;
 
-// LOCPATH holding ru_RU.UTF-8, or empty when it could not be built.
-const std::string& RussianLocalePath() {
-  static TempDir locales;
-  static const std::string path = [] {
-    const std::string build = "localedef -i ru_RU -f UTF-8 " +
-                              (locales.path / "ru_RU.UTF-8").string() + " >/dev/null 2>&1";
-    return std::system(build.c_str()) == 0 ? locales.path.string() : std::string();
-  }();
-  return path;
-}
-
 struct Locale {
   std::string name;
   std::string path;  // LOCPATH, where the test built it
@@ -146,7 +135,7 @@ void RunCases(Language language) {
   for (const CommandCase& c : kCommandCases) {
     if (!windows && !RunsAsProcessNatively(c)) continue;
     SCOPED_TRACE(c.name);
-    CheckCase(c, language, RunCaseAsProcess);
+    CheckCase(c, language, RunCaseAsProcess, windows ? SystemWords::Any : SystemWords::CLibrary);
   }
 }
 
@@ -283,7 +272,8 @@ TEST(CommandLine, TextsAreInTheLocalesCharset) {
   Outcome checked = RunWorkreg(folder.path, {"check", name}, koi8);
   EXPECT_EQ(checked.out, Utf8ToCharset("KOI8-R", "ёлка.dat: 1 запись, 0 проблем\n"));
   Outcome failed = RunWorkreg(folder.path, {"list", Utf8ToCharset("KOI8-R", "нет.dat")}, koi8);
-  EXPECT_EQ(failed.err, Utf8ToCharset("KOI8-R", "workreg: нет.dat: не удаётся открыть\n"));
+  EXPECT_EQ(failed.err,
+            Utf8ToCharset("KOI8-R", "workreg: нет.dat: Нет такого файла или каталога\n"));
 }
 
 }  // namespace

@@ -236,6 +236,37 @@ TEST(Output, ShowsRecordControlBytesOnlyOnATerminal) {
   EXPECT_EQ(memory_console::Output(), "a^[[2Jb\n^?^A\x9b\x1b");
 }
 
+// One decoder for every UTF-8 the program reads: only well-formed characters are taken.
+TEST(Utf8, OnlyWellFormedCharactersAreDecoded) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    char32_t decoded;  // 0: refused
+  } cases[] = {
+      {"ASCII", "A", U'A'},
+      {"two bytes", "\xD0\x96", U'Ж'},
+      {"three bytes", "\xE2\x84\x96", U'№'},
+      {"four bytes", "\xF0\x9F\x98\x80", U'\U0001F600'},
+      {"the last code point", "\xF4\x8F\xBF\xBF", 0x10FFFF},
+      {"over-long, two bytes", "\xC0\xAF", 0},
+      {"over-long, three bytes", "\xE0\x80\xAF", 0},
+      {"over-long, four bytes", "\xF0\x80\x80\xAF", 0},
+      {"a surrogate", "\xED\xA0\x80", 0},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 0},
+      {"a stray continuation byte", "\x80", 0},
+      {"cut short", "\xE2\x84", 0},
+      {"a lead byte no character has", "\xFF", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t i = 0;
+    char32_t decoded = 0;
+    EXPECT_EQ(DecodeUtf8(c.bytes, i, decoded), c.decoded != 0);
+    EXPECT_EQ(decoded, c.decoded);
+    EXPECT_EQ(i, c.decoded != 0 ? c.bytes.size() : 0u);
+  }
+}
+
 // The table against the system's own idea of CP866, both ways, for every byte.
 TEST(Cp866, AgreesWithIconv) {
   iconv_t toUnicode = iconv_open("UTF-32LE", "CP866");

@@ -4,6 +4,7 @@
 // "e2e_tests build/app/workreg" or, with --windows, a Windows build under wine:
 // "e2e_tests --windows wine workreg.exe".
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -72,13 +73,16 @@ pid_t Start(std::vector<char*> command, const std::string& utf8Input, const fs::
   return child;
 }
 
-// The program on utf8Input, in folder. Its output is read until it ends, or until outputWanted
-// bytes have come, when the reader goes away.
-Outcome RunProgram(const std::string& utf8Input, const fs::path& folder = fs::temp_directory_path(),
-                   std::size_t outputWanted = std::string::npos) {
+// The program with arguments on utf8Input, in folder. Its output is read until it ends, or until
+// outputWanted bytes have come, when the reader goes away.
+Outcome RunProgramWith(std::vector<std::string> arguments, const std::string& utf8Input,
+                       const fs::path& folder, std::size_t outputWanted = std::string::npos) {
+  std::vector<char*> command = program;
+  for (std::string& argument : arguments)
+    command.push_back(argument.data());
   int pipeFds[2];
   EXPECT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-  pid_t child = Start(program, utf8Input, folder, pipeFds[1]);
+  pid_t child = Start(command, utf8Input, folder, pipeFds[1]);
   close(pipeFds[1]);
   std::string output;
   char buffer[65536];
@@ -90,6 +94,11 @@ Outcome RunProgram(const std::string& utf8Input, const fs::path& folder = fs::te
   waitpid(child, &status, 0);
   if (windows) output = WithLf(output);
   return {Cp866ToUtf8(output), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+Outcome RunProgram(const std::string& utf8Input, const fs::path& folder = fs::temp_directory_path(),
+                   std::size_t outputWanted = std::string::npos) {
+  return RunProgramWith({}, utf8Input, folder, outputWanted);
 }
 
 using transcript::kAdd;
@@ -236,6 +245,40 @@ TEST(PipedSession, ListFiles) {
   }
 }
 
+// A list file given alone, as Explorer gives one dropped on the program or opened with it: the
+// menu starts with it loaded, its load told first. A name that is a command's, or no file's,
+// stays a command line.
+TEST(PipedSession, ListFileGivenAloneOpensInTheMenu) {
+  using transcript::kBanner;
+  const std::string loadedScreen = transcript::kClear + "Загрузка списка из файла:\n\n";
+  const struct {
+    const char* name;
+    std::string argument;
+    std::string input;
+    std::string output;
+    int status;
+  } cases[] = {
+      {"loaded, then listed", "works.dat", "4\n0\n",
+       kBanner + transcript::kClear + loadedScreen + "\n Загрузка из файла завершена." + kPause +
+           kMenu + kListHeading + kBrickListed + kPause + kMenu,
+       0},
+      {"a folder cannot be loaded, and the session says so", "folder", "4\n0\n",
+       kBanner + transcript::kClear + loadedScreen + kOpenError + kMenu + kEmptyList + kMenu, 1},
+      {"a file named as a command is the command", "list", "", "", 2},
+      {"a name of no file is an unknown command", "nosuch.dat", "", "", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    WriteFileBytes(folder.path / "works.dat", kBrick);
+    WriteFileBytes(folder.path / "list", kBrick);
+    fs::create_directory(folder.path / "folder");
+    Outcome outcome = RunProgramWith({c.argument}, c.input, folder.path);
+    EXPECT_EQ(outcome.output, AsWritten(c.output));
+    EXPECT_EQ(outcome.status, c.status);
+  }
+}
+
 // A script whose output goes to a reader that stops early (head -c100) still runs to its end:
 // the output is lost, not the session and its save.
 // As "| head -c100" would: the program must neither die of it nor stop short of the save that
@@ -250,10 +293,27 @@ TEST(PipedSession, ReaderThatGoesAwayTakesOnlyTheOutput) {
   EXPECT_EQ(FilesIn(folder.path), (Folder{{"list.dat", kBrick}}));
 }
 
-// What a power cut in the middle of a save leaves: the earlier list file as it was, and the
-// temporary file, which tells what it was (hidden, named after the target) and holds the new
+// How many bytes a file that some process holds open in folder has, the list file apart; -1
+// when there is none. A file made without a name shows as one too.
+off_t OpenTemporarySize(const fs::path& folder) {
+  std::error_code ignored;
+  for (const fs::directory_entry& process : fs::directory_iterator("/proc", ignored))
+    for (const fs::directory_entry& fd : fs::directory_iterator(process.path() / "fd", ignored)) {
+      const fs::path file = fs::read_symlink(fd.path(), ignored);
+      struct stat status = {};
+      if (file.parent_path() == folder && file.filename() != "list.dat" &&
+          stat(fd.path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        return status.st_size;
+    }
+  return -1;
+}
+
+// What a kill -9 in the middle of a save leaves: the earlier list file as it was, and nothing
+// else where the file system makes files without a name, as Linux's local ones do: the new file
+// gets its name only once its bytes are on the disk. Elsewhere, and on Windows, the temporary
+// file, which tells what it was (named after the target; hidden on Windows) and holds the new
 // records. strace holds the save at its flush to the disk, where it is then killed outright.
-TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndAHiddenTemporaryOne) {
+TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndNothingOrAHiddenTemporaryOne) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
   TempDir folder;
   WriteFileBytes(folder.path / "list.dat", "the earlier list");
@@ -274,21 +334,25 @@ TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndAHiddenTemporaryOne) {
     files.erase("list.dat");
     return files;
   };
-  // Held at the flush: the temporary file is there, with every record in it.
-  auto held = [&] {
-    Folder others = othersIn();
-    return others.size() == 1 && others.begin()->second.size() == kBrick.size();
-  };
-  while (!held() && std::chrono::steady_clock::now() < deadline)
+  // Held at the flush, with every record in the new file.
+  while (OpenTemporarySize(folder.path) != static_cast<off_t>(kBrick.size()) &&
+         std::chrono::steady_clock::now() < deadline)
     usleep(10000);
   kill(-child, SIGKILL);
   waitpid(child, nullptr, 0);
 
   EXPECT_EQ(ReadFileBytes(folder.path / "list.dat"), "the earlier list");
   Folder others = othersIn();
+  int nameless = open(folder.path.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (nameless >= 0) close(nameless);
+  if (!windows && nameless >= 0) {
+    EXPECT_EQ(others, Folder{});
+    return;
+  }
   ASSERT_EQ(others.size(), 1u);
   const auto& [temporary, bytes] = *others.begin();
-  EXPECT_TRUE(std::regex_match(temporary, std::regex(R"(\.list\.dat\.[0-9]+-0)"))) << temporary;
+  EXPECT_TRUE(std::regex_match(temporary, std::regex(R"(\.list\.dat\.tmp-[0-9a-v]{12})")))
+      << temporary;
   EXPECT_EQ(bytes, kBrick);
   if (windows) {
     // Wine keeps a file's DOS attributes in this extended attribute, as Samba does; a name

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,23 +18,34 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "records/records.hpp"
 #include "storage/storage.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/memory_console.hpp"
+#include "tests/support/memory_storage.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace {
 
-// The save's fsync of its temporary file is a moment inside the save where a test can make a
-// signal arrive, always at the same point, and the fsync of its folder, after the rename, one
-// where a test can make it fail; this fsync stands in front of the C library's for the whole
-// test program and only acts when a test asks it to.
+// The save's fsync of its new file is a moment inside the save where a test can make a signal
+// arrive, always at the same point (after fsyncsToPass more), and the fsync of its folder, after
+// the rename, one where a test can make it fail; this fsync stands in front of the C library's for
+// the whole test program and only acts when a test asks it to. So do linkat, which a test can make
+// refuse to name a file made without one, and getrandom, which a test can make predictable, so
+// that it knows the names a save will try.
 int signalAtFsync = 0;
+int fsyncsToPass = 0;
 int folderFsyncError = 0;
+int linkError = 0;
+std::optional<std::mt19937> predictableRandom;
 
 bool IsFolder(int fd) {
   struct stat status = {};
@@ -40,12 +55,34 @@ bool IsFolder(int fd) {
 }  // namespace
 
 extern "C" int fsync(int fd) {
-  if (signalAtFsync != 0) raise(std::exchange(signalAtFsync, 0));
+  if (signalAtFsync != 0 && !IsFolder(fd)) {
+    if (fsyncsToPass > 0)
+      --fsyncsToPass;
+    else
+      raise(std::exchange(signalAtFsync, 0));
+  }
   if (folderFsyncError != 0 && IsFolder(fd)) {
     errno = folderFsyncError;
     return -1;
   }
   return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to,
+                      int flags) noexcept {
+  if (linkError != 0) {
+    errno = linkError;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_linkat, fromFolder, from, toFolder, to, flags));
+}
+
+extern "C" ssize_t getrandom(void* buffer, std::size_t length, unsigned flags) {
+  if (!predictableRandom) return syscall(SYS_getrandom, buffer, length, flags);
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  for (std::size_t k = 0; k < length; ++k)
+    bytes[k] = static_cast<unsigned char>((*predictableRandom)());
+  return static_cast<ssize_t>(length);
 }
 
 namespace {
@@ -368,14 +405,40 @@ TEST_F(ListFile, FailedSaveKeepsTheEarlierFile) {
   EXPECT_TRUE(ExitedCleanly(status));
   EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
   EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
-
-  EXPECT_EQ(Save("/dev/full"), kWriteError);
 }
 
+// The devices are the test's own, so that a save that took one for a file to replace could harm
+// nothing but the test: the far end of a pseudo-terminal, which takes the bytes, and a node of
+// the device that takes none (as /dev/full), made beside the test's files.
 TEST_F(ListFile, DevicesAreWrittenInPlace) {
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  char name[64];
+  ASSERT_EQ(ptsname_r(terminal, name, sizeof name), 0);
+  // Held open and raw, so that the bytes pass unchanged.
+  int device = open(name, O_RDWR | O_NOCTTY);
+  termios raw = {};
+  ASSERT_EQ(tcgetattr(device, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(device, TCSANOW, &raw), 0);
   FillTable(4);
-  EXPECT_EQ(Save("/dev/null"), kSaved);
-  EXPECT_EQ(Entries(), std::set<std::string>{});
+  EXPECT_EQ(Save(name), kSaved);
+  std::string bytes(ListBytes().size(), '\0');
+  std::size_t got = 0;
+  for (ssize_t part = 1; got < bytes.size() && part > 0; got += static_cast<std::size_t>(part))
+    part = read(terminal, bytes.data() + got, bytes.size() - got);
+  EXPECT_EQ(bytes, ListBytes());
+  EXPECT_TRUE(fs::is_character_file(name));
+  close(device);
+  close(terminal);
+
+  if (mknod("full", S_IFCHR | 0600, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+  EXPECT_EQ(Save("full"), kWriteError);
+  EXPECT_TRUE(fs::is_character_file("full"));
+  EXPECT_EQ(Entries(), std::set<std::string>{"full"});
 }
 
 // A FIFO in the test's folder, with the test as the program's partner at its other end: a read
@@ -653,6 +716,410 @@ TEST_F(ListFile, FolderSyncAfterTheRename) {
     EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
     EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
   }
+}
+
+// --- temporary names ---------------------------------------------------------------------------
+
+// The ways a save's new file comes to have a name: made without one and linked in once its bytes
+// are on the disk, or, where the system will not link such a file, named when made.
+struct Naming {
+  const char* name;
+  int linkError;
+};
+constexpr Naming kNamings[] = {
+    {"named once on the disk", 0},
+    {"named when made: the system will not link a nameless file", ENOENT},
+};
+
+class TemporaryName : public ListFile {
+ protected:
+  void TearDown() override {
+    linkError = 0;
+    predictableRandom.reset();
+    ListFile::TearDown();
+  }
+
+  // The suffixes that the next count draws of the random bytes from seed give a save.
+  static std::vector<std::string> Suffixes(unsigned seed, int count) {
+    predictableRandom.emplace(seed);
+    std::vector<std::string> suffixes;
+    for (int k = 0; k < count; ++k) {
+      TemporarySuffix suffix;
+      EXPECT_TRUE(MakeTemporarySuffix(suffix));
+      suffixes.push_back(suffix);
+    }
+    predictableRandom.emplace(seed);
+    return suffixes;
+  }
+};
+
+// Names taken beforehand, whether left by killed saves of earlier versions (as this very
+// process, which is what a process id reused in a container gives) or planted under the very
+// names that the save draws first, only make it draw again.
+TEST_F(TemporaryName, NamesTakenBeforehandArePassedOver) {
+  for (const Naming& naming : kNamings) {
+    SCOPED_TRACE(naming.name);
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+      fs::remove_all(entry);
+    WriteFileBytes("list.dat", "the earlier list");
+    std::set<std::string> planted;
+    for (int k = 0; k < 100; ++k)
+      planted.insert(".list.dat." + std::to_string(getpid()) + "-" + std::to_string(k));
+    for (const std::string& suffix : Suffixes(7, 100))
+      planted.insert(".list.dat." + suffix);
+    ASSERT_EQ(planted.size(), 200u);
+    for (const std::string& name : planted)
+      WriteFileBytes(name, "planted");
+    FillTable(3);
+    linkError = naming.linkError;
+    EXPECT_EQ(Save("list.dat"), kSaved);
+    EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
+    std::set<std::string> entries = planted;
+    entries.insert("list.dat");
+    EXPECT_EQ(Entries(), entries);
+    EXPECT_EQ(ReadFileBytes(*planted.begin()), "planted");
+  }
+}
+
+// As process 1, where every run of the program has the same process id: a hundred killed saves of
+// earlier versions there made the list file one that could no longer be saved.
+TEST_F(TemporaryName, SavesAsProcessOneOfItsOwnNamespace) {
+  WriteFileBytes("list.dat", "the earlier list");
+  for (int k = 0; k < 100; ++k)
+    WriteFileBytes(".list.dat.1-" + std::to_string(k), "left by a killed save");
+  FillTable(2);
+  constexpr int kNoNamespace = 77;
+  int status = InChild([] {
+    if (unshare(CLONE_NEWPID) != 0) _exit(kNoNamespace);
+    int saved = InChild([] {
+      EXPECT_EQ(getpid(), 1);
+      EXPECT_EQ(Save("list.dat"), kSaved);
+    });
+    _exit(ExitedCleanly(saved) ? 0 : 1);
+  });
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace)
+    GTEST_SKIP() << "no PID namespace can be made here (unshare -p needs CAP_SYS_ADMIN)";
+  EXPECT_TRUE(ExitedCleanly(status));
+  EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
+  EXPECT_EQ(Entries().size(), 101u);
+}
+
+// Whether the file system of folder makes files without a name, as Linux's local ones do.
+bool MakesNamelessFiles(const char* folder) {
+  int fd = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+  return fd >= 0;
+}
+
+// kill -9 cannot be caught. Made without a name, the new file goes with the process; made with
+// one, it stays, is told as a leftover, and stands in the way of no later save.
+TEST_F(TemporaryName, KillNineInTheMiddleOfASave) {
+  const bool nameless = MakesNamelessFiles(".");
+  const struct {
+    Naming naming;
+    int fsyncsBefore;  // of the new file, before the killed one: a nameless file's comes first
+    bool leftBehind;
+  } cases[] = {{kNamings[0], 0, !nameless}, {kNamings[1], nameless ? 1 : 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.naming.name);
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+      fs::remove_all(entry);
+    WriteFileBytes("list.dat", "the earlier list");
+    FillTable(5);
+    int status = InChild([&] {
+      linkError = c.naming.linkError;
+      fsyncsToPass = c.fsyncsBefore;
+      signalAtFsync = SIGKILL;
+      Save("list.dat");
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
+    const std::vector<Leftover> leftovers = kSystemFiles.leftovers("list.dat");
+    std::set<std::string> entries = Entries();
+    entries.erase("list.dat");
+    ASSERT_EQ(entries.size(), c.leftBehind ? 1u : 0u);
+    ASSERT_EQ(leftovers.size(), entries.size());
+    if (!c.leftBehind) continue;
+    EXPECT_TRUE(std::regex_match(*entries.begin(), std::regex(R"(\.list\.dat\.tmp-[0-9a-v]{12})")))
+        << *entries.begin();
+    EXPECT_EQ(leftovers[0].name, *entries.begin());
+    EXPECT_EQ(leftovers[0].size, ListBytes().size());
+    EXPECT_EQ(Save("list.dat"), kSaved);
+    EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
+  }
+}
+
+// --- leftovers -------------------------------------------------------------------------------
+
+// Exactly the names that saves make, of this version and of earlier ones, and only for files:
+// never a name that merely looks alike.
+TEST_F(ListFile, LeftoversAreTheTemporaryFilesOfSavesAndNothingElse) {
+  const std::string kept(200, 'k');
+  const struct {
+    const char* name;
+    std::vector<std::string> entries;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"list.dat",
+       {".list.dat.1-0", ".list.dat.4194304-99", ".list.dat.123-7", ".list.dat.tmp-0123456789uv",
+        ".list.dat.tmp-abcdefghijkl"},
+       {".list.dat.1-0", ".list.dat.123-7", ".list.dat.4194304-99", ".list.dat.tmp-0123456789uv",
+        ".list.dat.tmp-abcdefghijkl"}},
+      {"list.dat",
+       {".list.dat.0-1",  // no process has number 0
+        ".list.dat.012-1",
+        ".list.dat.12-01",
+        ".list.dat.12-100",
+        ".list.dat.12-",
+        ".list.dat.-1",
+        ".list.dat.12",
+        ".list.dat.12-3x",
+        ".list.dat.12345678901-1",
+        ".list.dat.tmp-0123456789u",
+        ".list.dat.tmp-0123456789uvw",
+        ".list.dat.tmp-0123456789uw",
+        ".list.dat.tmp-0123456789UV",
+        ".list.dat.TMP-0123456789uv",
+        ".list.dat.tmp0123456789uv",
+        "list.dat.1-0",
+        ".list.dat1-0",
+        ".list.dat..1-0",
+        ".list.data.1-0",
+        ".list.da.1-0",
+        ".other.dat.1-0",
+        ".list.dat.1-0.bak",
+        "..list.dat.1-0"},
+       {}},
+      {"sub/list.dat", {"sub/.list.dat.5-0", ".list.dat.6-0"}, {"sub/.list.dat.5-0"}},
+      {"missing.dat", {".missing.dat.5-0"}, {".missing.dat.5-0"}},
+      // The name in a temporary one is cut to 200 bytes, so that the whole fits NAME_MAX.
+      {"k250", {"." + kept + ".5-0", "." + kept + "k.6-0"}, {"." + kept + ".5-0"}},
+      {"nowhere/list.dat", {".list.dat.5-0"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries.front());
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+      fs::remove_all(entry);
+    fs::create_directory("sub");
+    WriteFileBytes("list.dat", "a list file");
+    for (const std::string& entry : c.entries)
+      WriteFileBytes(entry, std::string(entry.size(), 'x'));  // a size of its own
+    const std::string name = c.name == std::string("k250") ? kept + std::string(50, 'k') : c.name;
+    std::vector<Leftover> found = kSystemFiles.leftovers(name.c_str());
+    ASSERT_EQ(found.size(), c.listed.size());
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      EXPECT_EQ(found[k].name, c.listed[k]);
+      EXPECT_EQ(found[k].size, c.listed[k].size());
+    }
+  }
+}
+
+TEST_F(ListFile, LeftoversAreOnlyFilesAndStandBesideTheFileALinkLeadsTo) {
+  fs::create_directory("real");
+  WriteFileBytes("real/list.dat", "a list file");
+  fs::create_symlink("real/list.dat", "link.dat");
+  WriteFileBytes("real/.list.dat.5-0", "left");
+  WriteFileBytes(".link.dat.6-0", "not of the file the link leads to");
+  fs::create_directory("real/.list.dat.7-0");
+  fs::create_symlink("list.dat", "real/.list.dat.8-0");
+  ASSERT_EQ(mkfifo("real/.list.dat.9-0", 0600), 0);
+  std::vector<Leftover> found = kSystemFiles.leftovers("link.dat");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "real/.list.dat.5-0");
+  EXPECT_EQ(found[0].size, 4u);
+}
+
+TEST(MemoryFiles, LeftoversFileIdsAndStandardInput) {
+  memory_storage::Reset();
+  for (std::string_view name :
+       {"list", ".list.9-0", ".list.tmp-abcdefghijkl", ".list.9-100", "other"})
+    memory_storage::PlaceFile(name, "bytes");
+  const FileStore& files = Files();
+  std::vector<Leftover> found = files.leftovers("list");
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].name, ".list.9-0");
+  EXPECT_EQ(found[1].name, ".list.tmp-abcdefghijkl");
+  EXPECT_EQ(found[1].size, 5u);
+
+  EXPECT_TRUE(SameFile(files.fileId("list"), files.fileId("list")));
+  EXPECT_FALSE(SameFile(files.fileId("list"), files.fileId("other")));
+  EXPECT_FALSE(SameFile(files.fileId("missing"), files.fileId("missing")));
+  EXPECT_FALSE(files.standardInputId().known);
+  memory_storage::SetStandardInputFile("list");
+  EXPECT_TRUE(SameFile(files.standardInputId(), files.fileId("list")));
+  memory_storage::Reset();
+  EXPECT_FALSE(files.standardInputId().known);
+  UseFileStore(kSystemFiles);  // for the menu's commands in the tests that follow
+}
+
+// --- reads that end --------------------------------------------------------------------------
+
+constexpr std::size_t kListCapacity = kCapacity * kRecord;
+
+// The bytes this process has read so far, through any read call.
+std::uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string field;
+  std::uint64_t value = 0;
+  while (io >> field >> value)
+    if (field == "rchar:") return value;
+  return 0;
+}
+
+struct Read {
+  FileResult result;
+  std::string bytes;
+  FileExtent extent;
+  std::uint64_t bytesRead;  // by the system's reads, whatever their buffer
+};
+
+Read ReadWithExtent(const char* name) {
+  std::string bytes(kListCapacity, '\0');
+  std::size_t size = 0;
+  FileExtent extent{0, false};
+  const std::uint64_t before = BytesReadSoFar();
+  FileResult result = kSystemFiles.readFile(name, bytes.data(), bytes.size(), size, &extent);
+  const std::uint64_t read = BytesReadSoFar() - before;
+  bytes.resize(size);
+  return {result, bytes, extent, read};
+}
+
+// Room for what a read of /proc/self/io itself adds.
+constexpr std::uint64_t kSlack = 4096;
+
+// A regular file's size is the file system's: nothing past the capacity is read, however large
+// the file is (a sparse one of 5 GiB here).
+TEST_F(ListFile, RegularFileTellsItsExactSizeWithoutBeingReadToItsEnd) {
+  constexpr std::uint64_t kHuge = std::uint64_t{5} << 30;
+  const std::uint64_t sizes[] = {
+      0, 219, kListCapacity, kListCapacity + 1, kListCapacity + kRecord, 100 * kRecord + 7, kHuge};
+  for (std::uint64_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::size_t stored = static_cast<std::size_t>(std::min<std::uint64_t>(size, 30000));
+    WriteFileBytes("list.dat", Pattern(stored));
+    ASSERT_EQ(truncate("list.dat", static_cast<off_t>(size)), 0);
+    Read read = ReadWithExtent("list.dat");
+    EXPECT_EQ(read.result, FileResult::Done);
+    EXPECT_EQ(read.bytes, Pattern(stored).substr(0, kListCapacity));
+    EXPECT_EQ(read.extent.bytes, size);
+    EXPECT_TRUE(read.extent.exact);
+    EXPECT_LE(read.bytesRead, kListCapacity + kSlack);
+  }
+}
+
+// A device that never ends is read one record past the capacity, which says that more whole
+// records follow than a load takes.
+TEST_F(ListFile, EndlessDeviceIsReadOneRecordPastTheCapacity) {
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    SCOPED_TRACE(device);
+    Read read = ReadWithExtent(device);
+    EXPECT_EQ(read.result, FileResult::Done);
+    EXPECT_EQ(read.bytes.size(), kListCapacity);
+    EXPECT_EQ(read.extent.bytes, kListCapacity + kRecord);
+    EXPECT_FALSE(read.extent.exact);
+    EXPECT_LE(read.bytesRead, kListCapacity + kRecord + kSlack);
+  }
+  EXPECT_EQ(ReadWithExtent("/dev/zero").bytes, std::string(kListCapacity, '\0'));
+}
+
+// Some files of /proc say they hold nothing and give far more: measured as a stream is.
+TEST_F(ListFile, FileThatGivesMoreThanItsSizeIsMeasuredAsAStream) {
+  struct stat status = {};
+  if (stat("/proc/kallsyms", &status) != 0 || status.st_size != 0)
+    GTEST_SKIP() << "no /proc/kallsyms of size 0 here";
+  Read read = ReadWithExtent("/proc/kallsyms");
+  EXPECT_EQ(read.result, FileResult::Done);
+  EXPECT_EQ(read.bytes.size(), kListCapacity);
+  EXPECT_EQ(read.extent.bytes, kListCapacity + kRecord);
+  EXPECT_FALSE(read.extent.exact);
+}
+
+// A stream that ends within one record past the capacity tells its exact size.
+TEST_F(Fifo, StreamTellsItsSizeWhenItEndsSoonEnough) {
+  auto pipeSignal = std::signal(SIGPIPE, SIG_IGN);
+  const struct {
+    std::size_t size;
+    FileExtent extent;
+  } cases[] = {
+      {50, {50, true}},
+      {kListCapacity, {kListCapacity, true}},
+      {kListCapacity + kRecord - 1, {kListCapacity + kRecord - 1, true}},
+      {kListCapacity + kRecord, {kListCapacity + kRecord, false}},
+      {kListCapacity + 10 * kRecord, {kListCapacity + kRecord, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string file = Pattern(c.size);
+    int writer = WriteEnd();
+    fcntl(writer, F_SETPIPE_SZ, 1 << 16);
+    pid_t load = StartChild([&] {
+      close(writer);
+      alarm(kDeadlineSeconds);
+      Read read = ReadWithExtent("fifo");
+      EXPECT_EQ(read.result, FileResult::Done);
+      EXPECT_EQ(read.bytes, file.substr(0, kListCapacity));
+      EXPECT_EQ(read.extent.bytes, c.extent.bytes);
+      EXPECT_EQ(read.extent.exact, c.extent.exact);
+    });
+    EXPECT_TRUE(ReaderArrives(writer));
+    // The reader may go before a stream that goes on has all been written.
+    ssize_t written = write(writer, file.data(), file.size());
+    EXPECT_TRUE(!c.extent.exact || written == static_cast<ssize_t>(file.size())) << written;
+    close(writer);
+    EXPECT_TRUE(ExitedCleanly(WaitFor(load)));
+  }
+  std::signal(SIGPIPE, pipeSignal);
+}
+
+// --- which file a name is --------------------------------------------------------------------
+
+TEST_F(ListFile, FileIdsTellOneFileUnderManyNames) {
+  fs::create_directory("sub");
+  WriteFileBytes("list.dat", "a list file");
+  WriteFileBytes("other.dat", "a list file");  // the same bytes, another file
+  fs::create_symlink("list.dat", "link.dat");
+  fs::create_hard_link("list.dat", "sub/hard.dat");
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"list.dat", "list.dat", true},
+      {"list.dat", "./list.dat", true},
+      {"list.dat", "sub/../list.dat", true},
+      {"list.dat", "link.dat", true},
+      {"list.dat", "sub/hard.dat", true},
+      {"list.dat", "other.dat", false},
+      {"list.dat", "sub", false},
+      {"missing.dat", "missing.dat", false},  // a name that leads nowhere is no file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " and " + c.b);
+    EXPECT_EQ(SameFile(kSystemFiles.fileId(c.a), kSystemFiles.fileId(c.b)), c.same);
+  }
+  EXPECT_FALSE(kSystemFiles.fileId("missing.dat").known);
+  EXPECT_FALSE(kSystemFiles.fileId("list.dat/").known);
+}
+
+TEST_F(ListFile, StandardInputIdTellsTheFileItComesFrom) {
+  WriteFileBytes("list.dat", "a list file");
+  WriteFileBytes("other.dat", "another");
+  const int kept = dup(STDIN_FILENO);
+  const struct {
+    const char* from;
+    bool isListFile;
+  } cases[] = {{"list.dat", true}, {"link.dat", true}, {"other.dat", false}};
+  fs::create_symlink("list.dat", "link.dat");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    int input = open(c.from, O_RDONLY);
+    dup2(input, STDIN_FILENO);
+    close(input);
+    EXPECT_EQ(SameFile(kSystemFiles.standardInputId(), kSystemFiles.fileId("list.dat")),
+              c.isListFile);
+  }
+  dup2(kept, STDIN_FILENO);
+  close(kept);
 }
 
 }  // namespace

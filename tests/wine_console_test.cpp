@@ -315,6 +315,34 @@ TEST(WineConsole, CyrillicTypedAtTheConsoleIsStoredAndListed) {
   EXPECT_EQ(record.substr(170, 5), Utf8ToCp866("Пётр") + '\0');
 }
 
+// A Windows name as a user types it, blanks and all, or as Explorer's "Copy as path" gives it,
+// in quotes: the whole of the line names the file, and none of it is left to run as a choice
+// ("31" would have deleted record 1 as choice 3).
+TEST(WineConsole, FileNameIsTheRestOfTheTypedLine) {
+  ConsoleSession session;
+  session.UntilScreen(kMenuScreen);
+  session.Type("1\r");
+  session.UntilShown(" Введите сумму по договору:");
+  session.Type("1 2 3 4 5\r");
+  session.UntilScreen(kMenuScreen);
+  const std::string saved = "\n\n Вывод в файл завершен." + transcript::kPause;
+  session.Type("5 архив 31\r");
+  // Typed ahead on the menu's line, the name was echoed there, before the clear.
+  session.UntilScreen(kSaveScreen + "\n Вывод в файл завершен." + transcript::kPause);
+  session.Type("x");
+  session.UntilScreen(kMenuScreen);
+  session.Type("5\r");
+  session.UntilScreen(kSaveScreen);
+  session.Type("\"Новая папка.dat\"\r");
+  session.UntilScreen(kSaveScreen + "\"Новая папка.dat\"" + saved);
+  session.Type("x");
+  session.UntilScreen(kMenuScreen);
+  session.Type("0\r");
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_EQ(ReadFileBytes(session.dir() / "архив 31").size(), 220u);
+  EXPECT_EQ(ReadFileBytes(session.dir() / "Новая папка.dat").size(), 220u);
+}
+
 // A field keeps "?" for such a character, but a name so changed would open some other file.
 TEST(WineConsole, FileNameWithACharacterCp866LacksIsRefused) {
   ConsoleSession session;

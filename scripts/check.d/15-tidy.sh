@@ -8,6 +8,6 @@ check_packages() { echo clang-tidy; }
 check_run() {
   cmake --preset default -DCMAKE_REQUIRE_FIND_PACKAGE_GTest=ON >/dev/null
   # The one file that must not compile is left out.
-  run-clang-tidy -p build/default -j "$(nproc)" -quiet \
+  run-clang-tidy -p build/default -j "$(nproc)" -quiet -extra-arg=-Wno-unknown-warning-option \
     "^$PWD/(?!tests/message_arity_refused\.cpp$).*\.cpp$"
 }

@@ -1,10 +1,13 @@
-# The packages: a .deb from a Release build and a .zip from the Windows build. Each manual page,
-# the English and the Russian one, must render without a warning and document every text the
-# commands write, and the two must have the same sections; the .deb is unpacked into a scratch
-# root, its program run through a piped session, and lintian must find nothing in it.
+# The packages: a .deb from a Release build, and a .zip and an installer from the Windows build.
+# Each manual page, the English and the Russian one, must render without a warning and document
+# every text the commands write, and the two must have the same sections; the .deb is unpacked
+# into a scratch root, its program run through a piped session, and lintian must find nothing in
+# it. The .zip must hold the programs and their documents, each written for Windows, the
+# programs their manifest and version; the installer must be a 64-bit program (the 70 step runs
+# it under wine).
 
 check_packages() {
-  echo dpkg-dev groff-base man-db lintian file g++-mingw-w64-x86-64
+  echo dpkg-dev groff-base groff man-db lintian file g++-mingw-w64-x86-64 nsis icoutils python3
 }
 
 package_fail() {
@@ -24,11 +27,16 @@ package_deb() {
   cpack --config "$build/CPackConfig.cmake" -B build/packages
 }
 
-# The Windows archive, from the Windows build that the step before has usually made already.
+# The Windows archive and installer, from the Windows build that the step before has usually made
+# already. Stripping stamps each program with the time unless SOURCE_DATE_EPOCH names one: the
+# last commit's, so that the two packages carry the same programs, and a package made again from
+# the same commit is the same archive.
 package_zip() {
   [[ -f build/mingw/CMakeCache.txt ]] || cmake --preset mingw
   cmake --build --preset mingw -j "$(nproc)"  # nothing to do when it is up to date
-  cpack --config build/mingw/CPackConfig.cmake -B build/packages
+  local epoch
+  epoch=$(git log -1 --format=%ct 2>/dev/null) || epoch=$(date +%s)
+  SOURCE_DATE_EPOCH=$epoch cpack --config build/mingw/CPackConfig.cmake -B build/packages
 }
 
 # The Russian page is read as a Russian user reads it, in a Russian locale: one is built here,
@@ -163,7 +171,13 @@ package_check_deb() {
   [[ $(stat -c %s "$root/works.dat") == 220 ]] || package_fail "the saved list is not one record" ||
     return
 
-  lintian --fail-on error,warning --info "$deb"
+  # Pedantic and informational tags too: a hardening tag among them (no PIE, no full RELRO, no
+  # fortified functions) fails the check, since the package is built with Debian's flags.
+  local tags
+  tags=$(lintian --fail-on error,warning --pedantic --display-info --info "$deb") ||
+    package_fail "lintian: $tags" || return
+  ! grep -i 'hardening' <<<"$tags" || package_fail "lintian finds the hardening incomplete" ||
+    return
 }
 
 # The placeholder maintainer is fine for a check, not for a package handed to others.
@@ -175,17 +189,148 @@ package_remind_maintainer() {
   echo "** Before handing it to others, configure with -DCPACK_PACKAGE_CONTACT=\"Name <address>\"."
 }
 
+# What the Windows packages put beside the programs: text files for Notepad, the manual pages
+# for a browser.
+package_windows_documents=(LICENSE.txt Manual.html README.txt changelog.txt ПРОЧТИ.txt
+  Руководство.html)
+
+# UTF-8 with a byte-order mark, and every line ended by CR LF, which every Notepad shows (the one
+# of Windows 7 knows no other line end, and takes UTF-8 without the mark for the ANSI code page).
+package_check_windows_text() {
+  local file=$1 line_feeds crlf_lines carriage_returns
+  [[ $(head -c 3 "$file" | od -An -tx1 | tr -d ' ') == efbbbf ]] ||
+    package_fail "$file does not begin with the UTF-8 byte-order mark" || return
+  iconv -f UTF-8 -t UTF-8 "$file" >/dev/null 2>&1 || package_fail "$file is not UTF-8" || return
+  line_feeds=$(tr -cd '\n' <"$file" | wc -c)
+  carriage_returns=$(tr -cd '\r' <"$file" | wc -c)
+  crlf_lines=$(grep -c $'\r$' "$file")
+  ((line_feeds > 0 && line_feeds == crlf_lines && line_feeds == carriage_returns)) ||
+    package_fail "$file has line ends other than CR LF" || return
+}
+
+# The text of a Windows document as its source reads: without the mark, with LF line ends.
+package_unix_text() { sed '1s/^\xEF\xBB\xBF//; s/\r$//' "$1"; }
+
+# The HTML manual: UTF-8 text, the Cyrillic itself rather than character references, and every
+# section of the page as a heading.
+package_check_html_manual() {
+  local html=$1 page=$2 text heading
+  text=$(package_unix_text "$html")
+  [[ $text == *'charset=UTF-8'* ]] || package_fail "$html does not say it is UTF-8" || return
+  ! grep -q '&#[0-9]\{3,\};' <<<"$text" ||
+    package_fail "$html has characters as numeric references" || return
+  while IFS= read -r heading; do
+    [[ $text == *"<h2>$heading"$'\n'* ]] ||
+      package_fail "$html has no heading \"$heading\"" || return
+  done < <(package_headings "$page")
+}
+
+# One value of a version resource's string table (the first, Russian, one), read as Windows
+# reads it, in UTF-16: a key and its value are strings of their own, apart by zeros.
+package_version_value() {
+  local exe=$1 key=$2
+  wrestool -x --raw --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 -c | tr '\0' '\n' |
+    awk -v key="$key" 'found && length($0) { print; exit }
+                       substr($0, length($0) - length(key) + 1) == key { found = 1 }'
+}
+
+# The four numbers of a version resource's fixed part (VS_FIXEDFILEINFO, after its signature
+# FEEF04BD), as Explorer shows them.
+package_fixed_version() {
+  local hex words
+  hex=$(wrestool -x --raw --type=16 "$1" | od -An -tx1 -v | tr -d ' \n')
+  hex=${hex#*bd04effe}
+  # The structure's version, then the file version as two little-endian 32-bit words of two
+  # 16-bit halves each, the high one first.
+  words=${hex:8:16}
+  printf '%d.%d.%d.%d' "0x${words:6:2}${words:4:2}" "0x${words:2:2}${words:0:2}" \
+    "0x${words:14:2}${words:12:2}" "0x${words:10:2}${words:8:2}"
+}
+
+# A Windows program of the project: a 64-bit console program that needs no DLL Windows lacks, and
+# carries exactly one manifest, its own (GNU ld drops the one MinGW-w64 may link by default), an
+# icon, and the version of project() with the licence's copyright line.
+package_check_windows_program() {
+  local exe=$1 resources imports
+  [[ $(file "$exe") == *"PE32+ executable (console) x86-64"* ]] ||
+    package_fail "not a 64-bit Windows console program: $(file "$exe")" || return
+  imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  ! grep -viE '^(kernel32|msvcrt|user32|shell32|ole32)\.dll$' <<<"$imports" ||
+    package_fail "$exe needs a DLL that Windows does not ship: $(tr '\n' ' ' <<<"$imports")" ||
+    return
+  resources=$(wrestool -l "$exe")
+  [[ $(grep -c -- '--type=24 ' <<<"$resources") == 1 ]] ||
+    package_fail "$exe does not have one manifest:"$'\n'"$resources" || return
+  cmp -s <(wrestool -x --raw --type=24 "$exe") app/windows/workreg.manifest ||
+    package_fail "the manifest of $exe is not app/windows/workreg.manifest" || return
+  grep -q -- '--type=14 ' <<<"$resources" || package_fail "$exe has no icon" || return
+  [[ $(package_fixed_version "$exe") == "$package_version.0" ]] ||
+    package_fail "$exe has the file version $(package_fixed_version "$exe")" || return
+  local key expected
+  for key in ProductName ProductVersion FileVersion LegalCopyright OriginalFilename; do
+    case $key in
+      ProductName) expected=workreg ;;
+      ProductVersion | FileVersion) expected=$package_version ;;
+      LegalCopyright) expected=$(grep -m1 '^Copyright ' LICENSE) ;;
+      OriginalFilename) expected=$(basename "$exe") ;;
+    esac
+    [[ $(package_version_value "$exe" "$key") == "$expected" ]] ||
+      package_fail "$exe: $key is \"$(package_version_value "$exe" "$key")\", not \"$expected\"" ||
+      return
+  done
+  [[ $(package_version_value "$exe" FileDescription) == *"Реестр работ"* ]] ||
+    package_fail "$exe has no Russian description" || return
+}
+
+# The names in a zip beyond ASCII that are not marked as UTF-8 (bit 11 of an entry's flags), which
+# Explorer would read in the OEM code page.
+package_names_not_marked_utf8() {
+  python3 - "$1" <<'EOF'
+import sys, zipfile
+for entry in zipfile.ZipFile(sys.argv[1]).infolist():
+    if not entry.filename.isascii() and not entry.flag_bits & 0x800:
+        print(entry.filename)
+EOF
+}
+
 package_check_zip() {
   local zip=build/packages/workreg-${package_version}-win64.zip unpacked=build/packages/win64
   [[ -f $zip ]] || package_fail "no $zip" || return
   rm -rf "$unpacked"
   mkdir -p "$unpacked"
   (cd "$unpacked" && cmake -E tar xf "../$(basename "$zip")")
-  local top=$unpacked/workreg-${package_version}-win64
-  [[ $(ls "$top") == $'LICENSE\nREADME.md\nworkreg.exe' ]] ||
+  local top=$unpacked/workreg-${package_version}-win64 expected document
+  expected=$(printf '%s\n' workreg.exe workreg-start.exe "${package_windows_documents[@]}" |
+    LC_ALL=C sort)
+  [[ $(cd "$top" && printf '%s\n' * | LC_ALL=C sort) == "$expected" ]] ||
     package_fail "the archive holds: $(ls "$top" | tr '\n' ' ')" || return
-  [[ $(file "$top/workreg.exe") == *"PE32+ executable (console) x86-64"* ]] ||
-    package_fail "not a 64-bit Windows console program: $(file "$top/workreg.exe")" || return
+  local unmarked
+  unmarked=$(package_names_not_marked_utf8 "$zip")
+  [[ -z $unmarked ]] || package_fail "$zip does not mark as UTF-8: $unmarked" || return
+  package_check_windows_program "$top/workreg.exe" || return
+  package_check_windows_program "$top/workreg-start.exe" || return
+  for document in "${package_windows_documents[@]}"; do
+    package_check_windows_text "$top/$document" || return
+  done
+  diff <(package_unix_text "$top/LICENSE.txt") LICENSE ||
+    package_fail "LICENSE.txt is not LICENSE" || return
+  diff <(package_unix_text "$top/changelog.txt") doc/changelog ||
+    package_fail "changelog.txt is not doc/changelog" || return
+  diff <(package_unix_text "$top/ПРОЧТИ.txt") doc/windows/readme.ru.txt ||
+    package_fail "ПРОЧТИ.txt is not doc/windows/readme.ru.txt" || return
+  diff <(package_unix_text "$top/README.txt") doc/windows/readme.en.txt ||
+    package_fail "README.txt is not doc/windows/readme.en.txt" || return
+  package_check_html_manual "$top/Manual.html" build/mingw/workreg.1 || return
+  package_check_html_manual "$top/Руководство.html" build/mingw/ru/workreg.1 || return
+}
+
+# The installer: a 64-bit program itself, so that it writes the 64-bit registry and Program
+# Files without redirection.
+package_check_installer() {
+  local installer=build/packages/workreg-${package_version}-win64.exe
+  [[ -f $installer ]] || package_fail "no $installer (is makensis there?)" || return
+  [[ $(file "$installer") == *"PE32+ executable (GUI) x86-64"* ]] ||
+    package_fail "not a 64-bit Windows program: $(file "$installer")" || return
 }
 
 check_run() {
@@ -199,6 +344,7 @@ check_run() {
   package_check_headings build/package/workreg.1 build/package/ru/workreg.1
   package_check_deb
   package_check_zip
-  echo "packages: $(cd build/packages && ls -- *.deb *.zip | tr '\n' ' ')"
+  package_check_installer
+  echo "packages: $(cd build/packages && ls -- *.deb *.zip *.exe | tr '\n' ' ')"
   package_remind_maintainer
 }

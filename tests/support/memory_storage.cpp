@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "records/records.hpp"
 #include "storage/storage.hpp"
@@ -62,11 +64,11 @@ FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
 }
 
 FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
-                    std::uint64_t* total) {
+                    FileExtent* extent) {
   if (caller == memory_storage::Caller::Menu) RequireTypedName(name);
   const File* file = Find(name);
   if (!file) return FileResult::OpenFailed;
-  if (total) *total = file->bytes.size();
+  if (extent) *extent = {file->bytes.size(), true};
   size = std::min(capacity, file->bytes.size());
   std::memcpy(bytes, file->bytes.data(), size);
   if (file->fault != memory_storage::Fault::Read) return FileResult::Done;
@@ -75,7 +77,39 @@ FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::si
   return FileResult::ReadFailed;
 }
 
-const FileStore kMemoryFiles = {ReplaceFile, ReadFile};
+// Each file in memory is a regular file in one folder.
+std::vector<Leftover> Leftovers(const char* name) {
+  std::vector<Leftover> found;
+  for (const File& file : std::span(files.data(), fileCount))
+    if (IsTemporaryNameOf(file.name, name)) found.push_back({file.name, file.bytes.size()});
+  std::ranges::sort(found, {}, &Leftover::name);
+  return found;
+}
+
+// A file is the place it holds; equal names are the same file, and a missing one is none.
+FileId IdOf(const File* file) {
+  if (!file) return {};
+  return {0, static_cast<std::uint64_t>(file - files.data()) + 1, 0, true};
+}
+
+FileId FileIdOf(const char* name) {
+  return IdOf(Find(name));
+}
+
+// The file that standard input is read from, if any.
+std::string standardInput;
+
+FileId StandardInputId() {
+  return standardInput.empty() ? FileId{} : IdOf(Find(standardInput));
+}
+
+// Files in memory fail for no reason a system would give.
+int NoSystemError() {
+  return 0;
+}
+
+const FileStore kMemoryFiles = {ReplaceFile, ReadFile,        Leftovers,
+                                FileIdOf,    StandardInputId, NoSystemError};
 
 }  // namespace
 
@@ -85,6 +119,7 @@ void Reset(Caller newCaller) {
   UseFileStore(kMemoryFiles);
   fileCount = 0;
   caller = newCaller;
+  standardInput.clear();
 }
 
 void PlaceFile(std::string_view name, std::string_view bytes, Fault fault) {
@@ -137,6 +172,10 @@ void PlaceSampleFiles() {
   PlaceFile("junk", garbage);
   PlaceFile("unreadable", big, Fault::Read);
   PlaceFile("full", small, Fault::Write);
+}
+
+void SetStandardInputFile(std::string_view name) {
+  standardInput = name;
 }
 
 }  // namespace memory_storage

@@ -30,4 +30,7 @@ std::map<std::string, std::string> AllFiles();
 // and writing fail.
 void PlaceSampleFiles();
 
+// Standard input comes from the named file, as far as standardInputId tells; "" for none.
+void SetStandardInputFile(std::string_view name);
+
 }  // namespace memory_storage

@@ -1,0 +1,80 @@
+// workreg-start.exe, behind the Start-menu entry: runs workreg.exe, which lies beside it, in the
+// console it was started in, with the Documents folder of whoever starts it as the current
+// folder, so that list files are saved there. A shortcut could only name one fixed folder to
+// start in, chosen when it is made, and an installation for all users makes it once for every
+// user; Documents differs from one user to the next and may have been moved (to OneDrive, a
+// network share, another disk), which no environment variable tells. So it is asked of the
+// shell at every start.
+//
+// Relies on:
+//   SHGetKnownFolderPath(FOLDERID_Documents)   the user's Documents, wherever it has been moved
+//   SetCurrentDirectoryW                       the folder workreg.exe names its list files from
+//   GetModuleFileNameW, CreateProcessW         workreg.exe beside this program, in its console
+//   SetConsoleCtrlHandler                      Ctrl+C ends workreg.exe as it always does, while
+//                                              this program waits on to hand its status back
+//   MessageBoxW                                a start that fails says why: the window it was
+//                                              started in closes with it
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <shlobj.h>
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::wstring DocumentsFolder() {
+  PWSTR path = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_CREATE, nullptr, &path)))
+    folder = path;
+  CoTaskMemFree(path);
+  return folder;
+}
+
+std::wstring ProgramBesideThisOne() {
+  std::wstring path(32768, L'\0');
+  DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(length);
+  path.erase(path.find_last_of(L'\\') + 1);
+  return path + L"workreg.exe";
+}
+
+int Fail(const wchar_t* what) {
+  MessageBoxW(nullptr, what, L"Реестр работ", MB_OK | MB_ICONERROR);
+  return 1;
+}
+
+// Ctrl+C and Ctrl+Break reach every program of the console: this one lets workreg.exe end and
+// hands on its status. A handler, not SetConsoleCtrlHandler(nullptr, TRUE), whose "ignore"
+// workreg.exe would inherit.
+BOOL WINAPI KeepWaiting(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
+// workreg.exe's status, or 1 when it could not be started.
+int RunInThisConsole(const std::wstring& program) {
+  std::wstring command_line = L"\"" + program + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  SetConsoleCtrlHandler(KeepWaiting, TRUE);
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &started))
+    return Fail((L"Не удалось запустить " + program).c_str());
+  CloseHandle(started.hThread);
+  WaitForSingleObject(started.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(started.hProcess, &status);
+  CloseHandle(started.hProcess);
+  return static_cast<int>(status);
+}
+
+}  // namespace
+
+int wmain() {
+  std::wstring documents = DocumentsFolder();
+  if (documents.empty() || !SetCurrentDirectoryW(documents.c_str()))
+    return Fail(L"Папка «Документы» не найдена.");
+  return RunInThisConsole(ProgramBesideThisOne());
+}
