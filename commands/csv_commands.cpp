@@ -94,9 +94,22 @@ FileResult ReadCsv(const std::string& csvName, std::size_t& size) {
                                                             : FileResult::ReadFailed;
 }
 
+// Whether the file to be written is the one read ("-": standard input), under whatever name; told
+// when it is.
+bool WritesOverItsInput(const std::string& written, const std::string& read) {
+  const bool standardInput = read == "-";
+  const FileId readId = standardInput ? Files().standardInputId() : Files().fileId(read.c_str());
+  if (!SameFile(Files().fileId(written.c_str()), readId)) return false;
+  Complain(Say<Msg::CsvSameFile>(Shown(written),
+                                 standardInput ? Say<Msg::StandardInput>() : Shown(read)));
+  return true;
+}
+
 }  // namespace
 
 int ExportCommand(const Request& request) {
+  if (request.output != "-" && WritesOverItsInput(request.output, request.operands[1]))
+    return kFailed;
   FileExtent extent;
   if (int status = LoadList(request.operands[1], extent)) return status;
   for (const std::string& part : UnreadParts(Shown(request.operands[1]), extent))
@@ -111,6 +124,7 @@ int ImportCommand(const Request& request) {
   const std::string& csvName = request.operands[1];
   const std::string& file = request.operands[2];
   const bool standardInput = csvName == "-";
+  if (WritesOverItsInput(file, csvName)) return kFailed;
   std::size_t size = 0;
   if (FileResult read = ReadCsv(csvName, size); read != FileResult::Done)
     return FileError(standardInput ? Say<Msg::StandardInput>() : Shown(csvName), read);

@@ -71,6 +71,7 @@ enum class Msg : std::uint8_t {
   CsvOddUtf16Bytes,
   CsvBadSepLine,
   CsvUntitledField,
+  CsvSameFile,
   OutOfMemory,
 
   // Counted: the count is {1}.
@@ -141,6 +142,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::AndMoreProblems:
     case Msg::CsvMissingColumn:
     case Msg::CsvNotInCharset:
+    case Msg::CsvSameFile:
     case Msg::CsvNotInCp866:
     case Msg::CsvTooLong:
       return 2;

@@ -95,6 +95,7 @@ file that could not be opened, read or written. More in: man workreg
          {"{1} of an odd number of bytes: the last one is half a character"}},
         {Msg::CsvBadSepLine, {"the 'sep=' line names no separator: one character, not '\"'"}},
         {Msg::CsvUntitledField, {"text in column {1}, which the header row leaves untitled"}},
+        {Msg::CsvSameFile, {"{1}: the same file as {2}; nothing written"}},
         {Msg::OutOfMemory, {"out of memory; no file was changed"}},
 
         {Msg::Records, {"{1} record", "{1} records"}},

@@ -99,6 +99,7 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::CsvOddUtf16Bytes, {"{1} из нечётного числа байтов: последний — половина символа"}},
         {Msg::CsvBadSepLine, {"строка «sep=» не называет разделителя: нужен один символ, не «\"»"}},
         {Msg::CsvUntitledField, {"текст в столбце {1}, у которого нет заголовка"}},
+        {Msg::CsvSameFile, {"{1}: тот же файл, что и {2}; ничего не записано"}},
         {Msg::OutOfMemory, {"не хватило памяти; ни один файл не изменён"}},
 
         {Msg::Records, {"{1} запись", "{1} записи", "{1} записей"}},
