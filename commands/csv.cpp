@@ -592,7 +592,8 @@ class CsvReading {
         Tell({CsvProblem::UnclosedQuote, field.line});
         return;
       }
-      if (field.textAfterQuote) Tell({CsvProblem::TextAfterQuote, field.line});
+      // The header row's problems are told at its first line, in the order of its fields.
+      if (field.textAfterQuote) Tell({CsvProblem::TextAfterQuote, line});
       const Named named = NameOf(field, text_.charset);
       if (named.untitled) continue;
       const std::string shown = ShownText(field, text_.charset);
