@@ -119,6 +119,20 @@ TEST(CommandLine, ReadsOfADeviceThatNeverEndsEnd) {
 }
 
 // The first of LC_ALL, LC_MESSAGES and LANG that is set says the language.
+// The arguments run in-process, the process's own standard input being file; the streams are
+// in memory as ever, input on standard input.
+Outcome RunOnStandardInput(const char* file, const std::vector<std::string>& arguments,
+                           const std::string& input) {
+  const int opened = open(file, O_RDONLY);
+  const int saved = dup(STDIN_FILENO);
+  dup2(opened, STDIN_FILENO);
+  const Outcome outcome = RunInProcess(arguments, input);
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  close(opened);
+  return outcome;
+}
+
 // What the table of cases cannot hold: a file named through links, and standard input that is
 // the file itself.
 TEST(CommandLine, ExportAndImportNeverWriteOverTheirInput) {
@@ -143,13 +157,8 @@ TEST(CommandLine, ExportAndImportNeverWriteOverTheirInput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written + " from " + c.read);
     // Standard input is works.dat itself for the last case, and a CSV for the others.
-    const int input = open(c.arguments[1] == "-" ? "works.dat" : "in.csv", O_RDONLY);
-    const int saved = dup(STDIN_FILENO);
-    dup2(input, STDIN_FILENO);
-    const Outcome outcome = RunInProcess(c.arguments, kWorksCsv);
-    dup2(saved, STDIN_FILENO);
-    close(saved);
-    close(input);
+    const Outcome outcome =
+        RunOnStandardInput(c.arguments[1] == "-" ? "works.dat" : "in.csv", c.arguments, kWorksCsv);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.err,
               "workreg: " + c.written + ": the same file as " + c.read + "; nothing written\n");
@@ -160,13 +169,7 @@ TEST(CommandLine, ExportAndImportNeverWriteOverTheirInput) {
   // Standard input that is some other file is no reason to refuse.
   const std::string oneRecord = kHeader + "500,Кирпич,Кладка,ООО,Иванов\r\n";
   WriteFileBytes("one.csv", oneRecord);
-  const int input = open("one.csv", O_RDONLY);
-  const int saved = dup(STDIN_FILENO);
-  dup2(input, STDIN_FILENO);
-  const Outcome outcome = RunInProcess({"import", "-", "hard.dat"}, oneRecord);
-  dup2(saved, STDIN_FILENO);
-  close(saved);
-  close(input);
+  const Outcome outcome = RunOnStandardInput("one.csv", {"import", "-", "hard.dat"}, oneRecord);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(ReadFileBytes("hard.dat"), kBrick);
   EXPECT_EQ(ReadFileBytes("works.dat"), kWorks) << "a replace gives hard.dat a file of its own";
