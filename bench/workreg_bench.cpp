@@ -1,23 +1,34 @@
 // What the operators pay for, measured on the in-memory console of the tests: a listing of a
 // full table, a save and a load of a full list file (in a folder of its own under the system's
-// temporary folder), and a whole scripted dialogue. The built program as a process is measured
-// by measure.sh.
+// temporary folder), and a whole scripted dialogue; and the memory that an import of the
+// largest CSVs takes, in a process of its own. The built program as a process is measured by
+// measure.sh.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "app/app.hpp"
 #include "bench/session_script.hpp"
+#include "commands/commands.hpp"
 #include "console/console.hpp"
 #include "records/records.hpp"
 #include "storage/storage.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/memory_console.hpp"
+#include "tests/support/memory_streams.hpp"
 
 namespace {
 
-// Where the save and load benchmarks keep their list file; set up by main.
+// Where the save and load benchmarks keep their list file, and the import its files; set up by
+// main.
+std::string folder;
 std::string listFile;
 
 // Set when a benchmark found the program not doing what it measures; the run then fails.
@@ -105,12 +116,76 @@ void ScriptedDialogue(benchmark::State& state) {
 }
 BENCHMARK(ScriptedDialogue);
 
+// The CSVs of nearly 1 MiB, the most an import reads, that hold the most of what could grow with
+// them, and a full table for comparison, with the status of their import.
+const std::string kHeader = "Сумма по договору,Материал,Вид работ,Заказчик,Ответственное лицо\r\n";
+const std::string kRow = "500,Кирпич,Кладка,ООО Ромашка,Иванов\r\n";
+constexpr std::size_t kMillion = 1'000'000;
+
+struct LargeCsv {
+  const char* name;
+  std::string bytes;
+  int status;
+};
+
+std::string Repeated(std::string_view text, std::size_t size) {
+  std::string out;
+  while (out.size() < size)
+    out += text;
+  return out;
+}
+
+const LargeCsv kLargeCsvs[] = {
+    {"a full table", kHeader + Repeated(kRow, kCapacity* kRow.size()), 0},
+    {"a header of a million commas", std::string(kMillion, ',') + "\r\n" + kRow, 1},
+    {"a million blank rows, then a row", kHeader + std::string(kMillion, '\n') + kRow, 1},
+    {"a million blank rows at the end", kHeader + kRow + std::string(kMillion, '\n'), 0},
+    {"a row of a million fields", kHeader + "x" + std::string(kMillion, ',') + "\r\n", 1},
+    {"a million unknown columns", kHeader + Repeated(",x", kMillion) + "\r\n", 1},
+};
+
+// The most memory a child process held, in KiB, as the system counts it: the pages it shares
+// with its parent from the fork on, and those it touched.
+long PeakOfChild(pid_t child, int& status) {
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return -1;
+  return usage.ru_maxrss;
+}
+
+// The import of one of them as the command line runs it, in a child, and how much more memory
+// the child took than one that does nothing: "peak_KiB" and "above_idle_KiB".
+void ImportPeakMemory(benchmark::State& state) {
+  const LargeCsv& csv = kLargeCsvs[state.range(0)];
+  state.SetLabel(csv.name);
+  const std::string csvFile = folder + "/large.csv";
+  WriteFileBytes(csvFile, csv.bytes);
+  long peak = 0;
+  long idle = 0;
+  for (auto _ : state) {
+    int status = 0;
+    const pid_t doingNothing = fork();
+    if (doingNothing == 0) _exit(0);
+    idle = PeakOfChild(doingNothing, status);
+    const pid_t importing = fork();
+    if (importing == 0) {
+      memory_streams::Reset();
+      _exit(RunCommandLine({"workreg", "import", csvFile, folder + "/large.dat"}));
+    }
+    peak = PeakOfChild(importing, status);
+    if (idle < 0 || peak < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != csv.status)
+      return Fail(state, "the import did not end as it should");
+  }
+  state.counters["peak_KiB"] = static_cast<double>(peak);
+  state.counters["above_idle_KiB"] = static_cast<double>(peak - idle);
+}
+BENCHMARK(ImportPeakMemory)->DenseRange(0, std::size(kLargeCsvs) - 1)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::string folder = (std::filesystem::temp_directory_path() / "workreg-bench-XXXXXX").string();
+  folder = (std::filesystem::temp_directory_path() / "workreg-bench-XXXXXX").string();
   if (!mkdtemp(folder.data())) {
     std::perror("workreg_bench: no temporary folder");
     return 1;

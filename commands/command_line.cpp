@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "commands/options.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
+#include "console/charset.hpp"
 #include "console/text_streams.hpp"
 #include "storage/storage.hpp"
 
@@ -91,33 +93,16 @@ std::string OptionError(int status, std::string_view written) {
                                           : Say<Msg::NeedsValue>(LongName(optopt));
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-  });
-}
-
 bool TakeCharset(std::string_view value, CsvOptions& csv) {
-  constexpr std::pair<std::string_view, CsvCharset> kCharsets[] = {
-      {"utf-8", CsvCharset::Utf8}, {"cp1251", CsvCharset::Cp1251}, {"cp866", CsvCharset::Cp866}};
-  for (const auto& [name, charset] : kCharsets)
-    if (EqualIgnoringCase(value, name)) {
-      csv.charset = charset;
-      return true;
-    }
-  UsageError(Say<Msg::UnknownCharset>(value));
+  if (CsvCharsetNamed(value, csv.charset)) return true;
+  UsageError(Say<Msg::UnknownCharset>(VisibleText(value)));
   return false;
 }
 
 bool TakeSeparator(std::string_view value, CsvOptions& csv) {
-  const bool usable = value.size() == 1 && value[0] != '"' &&
-                      (value[0] == '\t' || (value[0] >= ' ' && value[0] <= '~'));
-  if (!usable) {
-    UsageError(Say<Msg::UnusableSeparator>(value));
-    return false;
-  }
-  csv.separator = value[0];
-  return true;
+  if (CsvSeparatorNamed(value, csv.separator)) return true;
+  UsageError(Say<Msg::UnusableSeparator>(VisibleText(value)));
+  return false;
 }
 
 // A field named by an option's value, into field; false, with the usage error told, for none.
@@ -153,7 +138,7 @@ bool TakeFormat(std::string_view value, Format& format) {
                                                               {"tsv", Format::Tsv},
                                                               {"json", Format::Json}};
   for (const auto& [name, known] : kFormats)
-    if (EqualIgnoringCase(value, name)) {
+    if (EqualIgnoringAsciiCase(value, name)) {
       format = known;
       return true;
     }
@@ -263,9 +248,13 @@ bool OpensInTheMenu(const std::string& argument) {
   return !command && !argument.starts_with('-') && Files().fileId(argument.c_str()).known;
 }
 
-int RunCommandLine(std::vector<std::string> arguments) {
+int RunCommandLine(std::vector<std::string> arguments) try {
   UseLanguage(UserReadsRussian() ? Language::Russian : Language::English);
   Parsed parsed;
   if (!ParseArguments(arguments, parsed)) return kFailed;
   return Run(parsed);
+} catch (const std::bad_alloc&) {
+  // Every file is written whole or not at all, and no write is left to do once it is.
+  Complain(Say<Msg::OutOfMemory>());
+  return kFailed;
 }

@@ -9,13 +9,11 @@
 #include "commands/messages.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
+#include "console/charset.hpp"
 #include "console/text_streams.hpp"
 #include "storage/storage.hpp"
 
 namespace {
-
-// Refusals told one by one before the rest are only counted.
-constexpr std::size_t kProblemsTold = 20;
 
 // Room for any CSV of 99 rows that could be taken, many times over.
 constexpr std::size_t kMostCsvBytes = 1 << 20;
@@ -42,19 +40,31 @@ std::string Described(const CsvProblem& problem) {
       return Say<Msg::CsvFieldCount>(number);
     case CsvProblem::TooManyRows:
       return Say<Msg::CsvTooManyRows>(number);
-    case CsvProblem::NotUtf8:
-      return Say<Msg::CsvNotUtf8>();
+    case CsvProblem::NotInCharset:
+      return Say<Msg::CsvNotInCharset>(problem.text, CsvCharsetName(problem.charset));
     case CsvProblem::ControlCharacter:
       return Say<Msg::CsvControlCharacter>(Hex(problem.number, 4));
     case CsvProblem::NotInCp866:
       return Say<Msg::CsvNotInCp866>(problem.text, Hex(problem.number, 4));
     case CsvProblem::TooLong:
       return Say<Msg::CsvTooLong>(number, std::to_string(problem.limit));
+    case CsvProblem::UnknownCharset:
+      return Say<Msg::CsvUnknownCharset>();
+    case CsvProblem::NoByteOrderMark:
+      return Say<Msg::CsvNoByteOrderMark>();
+    case CsvProblem::OddUtf16Bytes:
+      return Say<Msg::CsvOddUtf16Bytes>(CsvCharsetName(problem.charset));
+    case CsvProblem::BadSepLine:
+      return Say<Msg::CsvBadSepLine>();
+    case CsvProblem::UntitledField:
+      return Say<Msg::CsvUntitledField>(number);
   }
   return {};
 }
 
-// "in.csv:3: Материал: what is wrong", without what the problem has no place for.
+// "in.csv:3: Материал: what is wrong", without what the problem has no place for; the CSV's
+// name as the location of a compiler's message has it, but with nothing in it that could drive
+// the terminal.
 std::string Located(const std::string& csvName, const CsvProblem& problem) {
   std::string where = csvName + ":";
   if (problem.line > 0) where += std::to_string(problem.line) + ":";
@@ -64,14 +74,13 @@ std::string Located(const std::string& csvName, const CsvProblem& problem) {
   return where + Described(problem);
 }
 
-int Refuse(const std::string& csvName, const std::string& fileName,
-           const std::vector<CsvProblem>& problems) {
+int Refuse(const std::string& csvName, const std::string& fileName, const CsvProblems& problems) {
   std::string told;
-  for (std::size_t k = 0; k < std::min(problems.size(), kProblemsTold); ++k)
-    told += "workreg: " + Located(csvName, problems[k]) + "\n";
-  if (problems.size() > kProblemsTold)
-    told += "workreg: " + Counted<Msg::AndMoreProblems>(problems.size() - kProblemsTold, csvName) +
-            "\n";
+  for (const CsvProblem& problem : problems.told)
+    told += "workreg: " + Located(csvName, problem) + "\n";
+  if (problems.total > problems.told.size())
+    told += "workreg: " +
+            Counted<Msg::AndMoreProblems>(problems.total - problems.told.size(), csvName) + "\n";
   told += "workreg: " + Say<Msg::NotWritten>(fileName) + "\n";
   WriteText(TextStream::Error, told);
   return kRefused;
@@ -85,9 +94,22 @@ FileResult ReadCsv(const std::string& csvName, std::size_t& size) {
                                                             : FileResult::ReadFailed;
 }
 
+// Whether the file to be written is the one read ("-": standard input), under whatever name; told
+// when it is.
+bool WritesOverItsInput(const std::string& written, const std::string& read) {
+  const bool standardInput = read == "-";
+  const FileId readId = standardInput ? Files().standardInputId() : Files().fileId(read.c_str());
+  if (!SameFile(Files().fileId(written.c_str()), readId)) return false;
+  Complain(Say<Msg::CsvSameFile>(Shown(written),
+                                 standardInput ? Say<Msg::StandardInput>() : Shown(read)));
+  return true;
+}
+
 }  // namespace
 
 int ExportCommand(const Request& request) {
+  if (request.output != "-" && WritesOverItsInput(request.output, request.operands[1]))
+    return kFailed;
   FileExtent extent;
   if (int status = LoadList(request.operands[1], extent)) return status;
   for (const std::string& part : UnreadParts(Shown(request.operands[1]), extent))
@@ -101,16 +123,20 @@ int ExportCommand(const Request& request) {
 int ImportCommand(const Request& request) {
   const std::string& csvName = request.operands[1];
   const std::string& file = request.operands[2];
-  const std::string shownCsv = csvName == "-" ? Say<Msg::StandardInput>() : Shown(csvName);
+  const bool standardInput = csvName == "-";
+  if (WritesOverItsInput(file, csvName)) return kFailed;
   std::size_t size = 0;
   if (FileResult read = ReadCsv(csvName, size); read != FileResult::Done)
-    return FileError(shownCsv, read);
-  std::vector<CsvProblem> problems;
+    return FileError(standardInput ? Say<Msg::StandardInput>() : Shown(csvName), read);
+  CsvProblems problems;
   if (size > kMostCsvBytes)
-    problems.push_back({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
+    problems.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
   else
     ImportCsv({csvBytes, size}, request.csv, &T[1], n, problems);
-  if (!problems.empty()) return Refuse(shownCsv, Shown(file), problems);
+  if (!problems.Empty())
+    return Refuse(
+        standardInput ? Say<Msg::StandardInput>() : Escaped(csvName),
+        Shown(file), problems);
   FileResult result = Files().replaceFile(file.c_str(), reinterpret_cast<const char*>(&T[1]),
                                           static_cast<std::size_t>(n) * sizeof(TJes));
   return result == FileResult::Done ? kDone : FileError(Shown(file), result);

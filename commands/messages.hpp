@@ -60,10 +60,19 @@ enum class Msg : std::uint8_t {
   CsvTextAfterQuote,
   CsvFieldCount,
   CsvTooManyRows,
-  CsvNotUtf8,
+  CsvNotInCharset,
   CsvControlCharacter,
   CsvNotInCp866,
   CsvTooLong,
+
+  // The CSV as spreadsheets write it, and the command line's memory.
+  CsvUnknownCharset,
+  CsvNoByteOrderMark,
+  CsvOddUtf16Bytes,
+  CsvBadSepLine,
+  CsvUntitledField,
+  CsvSameFile,
+  OutOfMemory,
 
   // Counted: the count is {1}.
   Records,
@@ -129,7 +138,6 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::CsvNoHeader:
     case Msg::CsvUnclosedQuote:
     case Msg::CsvTextAfterQuote:
-    case Msg::CsvNotUtf8:
     case Msg::OpenQuote:
     case Msg::CloseQuote:
     case Msg::AddOperands:
@@ -147,6 +155,10 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::HeadPerson:
     case Msg::HeadCount:
     case Msg::HeadTotal:
+    case Msg::CsvUnknownCharset:
+    case Msg::CsvNoByteOrderMark:
+    case Msg::CsvBadSepLine:
+    case Msg::OutOfMemory:
     case Msg::kCount:
       return 0;
     case Msg::UnknownCommand:
@@ -166,6 +178,8 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::CsvFieldCount:
     case Msg::CsvTooManyRows:
     case Msg::CsvControlCharacter:
+    case Msg::CsvOddUtf16Bytes:
+    case Msg::CsvUntitledField:
     case Msg::Records:
     case Msg::Problems:
     case Msg::Bytes:
@@ -183,6 +197,8 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::PastCapacity:
     case Msg::AndMoreProblems:
     case Msg::CsvMissingColumn:
+    case Msg::CsvNotInCharset:
+    case Msg::CsvSameFile:
     case Msg::CsvNotInCp866:
     case Msg::CsvTooLong:
     case Msg::NotAssignment:

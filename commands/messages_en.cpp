@@ -33,9 +33,10 @@ Options:
   -o, --output=OUT     where export writes the CSV (-: standard output)
       --excel          for a spreadsheet: byte-order mark, ";", and a "'" in
                        front of a field a spreadsheet would run as a formula
-      --charset=NAME   the CSV's charset: utf-8, cp1251 or cp866 (by default
-                       UTF-8, or CP1251 when the bytes are not UTF-8)
-      --separator=C    the separator (by default the header row's , or ;)
+      --charset=NAME   utf-8, utf-16 (by its mark), utf-16le, utf-16be, cp1251
+                       or cp866; by default from the header's titles, a
+                       byte-order mark, valid UTF-8 or the Russian text
+      --separator=C    one character or tab (by default sep=C or the header's)
   -h, --help           this help
   -V, --version        the version and the licence
 FIELD: sum, material, work, customer or person, or a title of the CSV.
@@ -56,8 +57,9 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::FileOperand, {"FILE"}},
         {Msg::CsvAndFileOperands, {"CSV FILE"}},
         {Msg::ExtraOperand, {"extra operand {1}"}},
-        {Msg::UnknownCharset, {"unknown charset '{1}': utf-8, cp1251 or cp866"}},
-        {Msg::UnusableSeparator, {"unusable separator '{1}': one character, not '\"'"}},
+        {Msg::UnknownCharset,
+         {"unknown charset '{1}': utf-8, utf-16, utf-16le, utf-16be, cp1251 or cp866"}},
+        {Msg::UnusableSeparator, {"unusable separator '{1}': one character, not '\"', or tab"}},
 
         {Msg::CannotOpen, {"{1}: cannot open"}},
         {Msg::CannotRead, {"{1}: read error"}},
@@ -89,10 +91,23 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::CsvTextAfterQuote, {"text after the closing quote"}},
         {Msg::CsvFieldCount, {"expected 5 fields, found {1}"}},
         {Msg::CsvTooManyRows, {"more than 99 data rows ({1})"}},
-        {Msg::CsvNotUtf8, {"not valid UTF-8"}},
+        {Msg::CsvNotInCharset, {"invalid {2} bytes '{1}'"}},
         {Msg::CsvControlCharacter, {"control character U+{1}"}},
         {Msg::CsvNotInCp866, {"character '{1}' (U+{2}) is not in CP866"}},
         {Msg::CsvTooLong, {"{1} bytes, the field holds {2}"}},
+
+        {Msg::CsvUnknownCharset,
+         {"cannot tell the charset: not UTF-8, and neither CP1251 nor CP866 reads it as Russian "
+          "text; name it with --charset"}},
+        {Msg::CsvNoByteOrderMark,
+         {"UTF-16 without a byte-order mark: name the byte order with --charset=utf-16le or "
+          "--charset=utf-16be"}},
+        {Msg::CsvOddUtf16Bytes,
+         {"{1} of an odd number of bytes: the last one is half a character"}},
+        {Msg::CsvBadSepLine, {"the 'sep=' line names no separator: one character, not '\"'"}},
+        {Msg::CsvUntitledField, {"text in column {1}, which the header row leaves untitled"}},
+        {Msg::CsvSameFile, {"{1}: the same file as {2}; nothing written"}},
+        {Msg::OutOfMemory, {"out of memory; no file was changed"}},
 
         {Msg::Records, {"{1} record", "{1} records"}},
         {Msg::Problems, {"{1} problem", "{1} problems"}},

@@ -37,10 +37,10 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
   -o, --output=ВЫХОД   куда export пишет CSV (-: стандартный вывод)
       --excel          для электронной таблицы: метка порядка байтов, «;»
                        и «'» перед полем, которое таблица сочла бы формулой
-      --charset=ИМЯ    кодировка CSV: utf-8, cp1251 или cp866 (по умолчанию
-                       UTF-8, а если байты не UTF-8, то CP1251)
-      --separator=С    разделитель полей CSV (по умолчанию «,» или «;» из
-                       строки заголовков)
+      --charset=ИМЯ    utf-8, utf-16 (по метке), utf-16le, utf-16be, cp1251
+                       или cp866; по умолчанию — по заголовкам, метке порядка
+                       байтов, допустимому UTF-8 или русскому тексту
+      --separator=С    символ или tab (по умолчанию из sep=С или заголовков)
   -h, --help           эта справка
   -V, --version        версия и лицензия
 ПОЛЕ: sum, material, work, customer, person или заголовок столбца CSV.
@@ -62,8 +62,10 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::FileOperand, {"ФАЙЛ"}},
         {Msg::CsvAndFileOperands, {"CSV ФАЙЛ"}},
         {Msg::ExtraOperand, {"лишний операнд {1}"}},
-        {Msg::UnknownCharset, {"неизвестная кодировка «{1}»: utf-8, cp1251 или cp866"}},
-        {Msg::UnusableSeparator, {"негодный разделитель «{1}»: нужен один символ, не «\"»"}},
+        {Msg::UnknownCharset,
+         {"неизвестная кодировка «{1}»: utf-8, utf-16, utf-16le, utf-16be, cp1251 или cp866"}},
+        {Msg::UnusableSeparator,
+         {"негодный разделитель «{1}»: нужен один символ, не «\"», или tab"}},
 
         {Msg::CannotOpen, {"{1}: не удаётся открыть"}},
         {Msg::CannotRead, {"{1}: ошибка чтения"}},
@@ -94,10 +96,22 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::CsvTextAfterQuote, {"текст после закрывающей кавычки"}},
         {Msg::CsvFieldCount, {"ожидалось 5 полей, а их {1}"}},
         {Msg::CsvTooManyRows, {"строк данных больше 99 ({1})"}},
-        {Msg::CsvNotUtf8, {"недопустимые байты UTF-8"}},
+        {Msg::CsvNotInCharset, {"недопустимые байты {2}: «{1}»"}},
         {Msg::CsvControlCharacter, {"управляющий символ U+{1}"}},
         {Msg::CsvNotInCp866, {"символа «{1}» (U+{2}) нет в CP866"}},
         {Msg::CsvTooLong, {"байтов: {1}, а поле вмещает {2}"}},
+
+        {Msg::CsvUnknownCharset,
+         {"не удаётся определить кодировку: это не UTF-8, а ни CP1251, ни CP866 не дают "
+          "русского текста; укажите её: --charset"}},
+        {Msg::CsvNoByteOrderMark,
+         {"UTF-16 без метки порядка байтов: укажите порядок: --charset=utf-16le или "
+          "--charset=utf-16be"}},
+        {Msg::CsvOddUtf16Bytes, {"{1} из нечётного числа байтов: последний — половина символа"}},
+        {Msg::CsvBadSepLine, {"строка «sep=» не называет разделителя: нужен один символ, не «\"»"}},
+        {Msg::CsvUntitledField, {"текст в столбце {1}, у которого нет заголовка"}},
+        {Msg::CsvSameFile, {"{1}: тот же файл, что и {2}; ничего не записано"}},
+        {Msg::OutOfMemory, {"не хватило памяти; ни один файл не изменён"}},
 
         {Msg::Records, {"{1} запись", "{1} записи", "{1} записей"}},
         {Msg::Problems, {"{1} проблема", "{1} проблемы", "{1} проблем"}},

@@ -24,6 +24,17 @@ constexpr bool IsAsciiDigit(int c) {
   return c >= '0' && c <= '9';
 }
 
+// Names and keywords of ASCII, in any case.
+constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
 // A control byte's caret form, as terminals show them: ESC as "^[", DEL as "^?".
 constexpr char CaretForm(unsigned char control) {
   return static_cast<char>(control ^ 0x40);
@@ -163,22 +174,37 @@ inline void AppendUtf8(std::string& utf8, char32_t codePoint) {
   utf8.append(form, EncodeUtf8(codePoint, form));
 }
 
+// ---------------------------------------------------------------------------------------------
+// UTF-16
+
+// The code point of the UTF-16 character whose first unit is unitAt(i), of count units, with i
+// moved past it. False, with both untouched, where the unit is a surrogate without its partner.
+template <class UnitAt>
+constexpr bool DecodeUtf16(UnitAt unitAt, std::size_t count, std::size_t& i, char32_t& decoded) {
+  const char32_t unit = unitAt(i);
+  if (unit < 0xD800 || unit > 0xDFFF) {
+    decoded = unit;
+    ++i;
+    return true;
+  }
+  if (unit >= 0xDC00 || i + 1 >= count) return false;
+  const char32_t low = unitAt(i + 1);
+  if (low < 0xDC00 || low > 0xDFFF) return false;
+  decoded = 0x10000 + ((unit - 0xD800) << 10 | (low - 0xDC00));
+  i += 2;
+  return true;
+}
+
 // UTF-16, as Windows' wide strings hold it, in UTF-8; a surrogate without its pair stands as
 // U+FFFD.
 template <class Unit>
 std::string Utf8FromUtf16(std::basic_string_view<Unit> units) {
+  const auto unitAt = [&](std::size_t k) { return char32_t{static_cast<char16_t>(units[k])}; };
   std::string utf8;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t unit = static_cast<char16_t>(units[i]);
-    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-    const char32_t next = i + 1 < units.size() ? static_cast<char16_t>(units[i + 1]) : 0;
-    if (high && next >= 0xDC00 && next <= 0xDFFF) {
-      unit = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
-      ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      unit = kReplacementCharacter;
-    }
-    AppendUtf8(utf8, unit);
+  for (std::size_t i = 0; i < units.size();) {
+    char32_t c = kReplacementCharacter;
+    if (!DecodeUtf16(unitAt, units.size(), i, c)) ++i;
+    AppendUtf8(utf8, c);
   }
   return utf8;
 }
@@ -200,6 +226,59 @@ inline std::string Utf8AsCp866(std::string_view utf8) {
     cp866 += static_cast<char>(byte < 0 ? '?' : byte);
   }
   return cp866;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text that a message shows, whatever it holds
+
+// Characters that change or hide the text around them although they show nothing themselves:
+// the soft hyphen, the bidirectional marks, embeddings, overrides and isolates, the zero-width
+// ones, the line and paragraph separators, the byte-order mark and the interlinear annotations.
+constexpr bool IsHidingCharacter(char32_t c) {
+  return c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+         (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+// "\xHH" for each byte, as a message shows bytes that make no character.
+inline std::string HexBytes(std::string_view bytes) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
+  }
+  return shown;
+}
+
+// UTF-8 text as a message shows it, so that nothing in it can drive the terminal or hide the
+// message's own text: every C0 control and DEL in caret notation ("^[", "^M"), every byte that is
+// no well-formed character, and every C1 control, as "\xHH", and a character that hides text as
+// "\uHHHH"; everything else as it is.
+inline std::string VisibleText(std::string_view utf8) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    char32_t c = 0;
+    if (!DecodeUtf8(utf8, i, c)) {
+      shown += HexBytes(utf8.substr(i++, 1));
+    } else if (c < 0x80 && IsControlByte(static_cast<unsigned char>(c))) {
+      shown += {'^', CaretForm(static_cast<unsigned char>(c))};
+    } else if (c >= 0x80 && c < 0xA0) {
+      shown += HexBytes(utf8.substr(start, i - start));
+    } else if (IsHidingCharacter(c)) {
+      shown += {'\\',
+                'u',
+                kDigits[c >> 12 & 0xF],
+                kDigits[c >> 8 & 0xF],
+                kDigits[c >> 4 & 0xF],
+                kDigits[c & 0xF]};
+    } else {
+      shown += utf8.substr(start, i - start);
+    }
+  }
+  return shown;
 }
 
 // Writes CP866 text, to its zero byte, with each byte in the form of another charset, then a zero

@@ -1,7 +1,8 @@
 // The CSV import over arbitrary bytes: the first byte chooses the options (charset, separator,
 // spreadsheet flavour), the rest is the CSV. An import never crashes; what it refuses comes with
-// its problems in line order; what it takes is records of sound fields, which an export writes
-// back and an import of that export takes as the very same records.
+// its problems in line order, the first 20 told and the rest counted, each text in them fit for
+// a terminal; what it takes is records of sound fields, which an export writes back and an import
+// of that export takes as the very same records.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "commands/csv.hpp"
+#include "console/charset.hpp"
 #include "tests/support/require.hpp"
 
 namespace {
@@ -19,27 +21,49 @@ constexpr unsigned char kEarlier = 0xA5;
 TJes records[kCapacity];
 TJes again[kCapacity];
 
+// Bits 0-1: the charset, unless bits 5-6 choose one of UTF-16's; bits 2-3: the separator; bit 4:
+// the spreadsheet flavour.
 CsvOptions OptionsOf(unsigned char choice) {
   constexpr CsvCharset kCharsets[] = {CsvCharset::Detect, CsvCharset::Utf8, CsvCharset::Cp1251,
                                       CsvCharset::Cp866};
+  constexpr CsvCharset kUtf16[] = {CsvCharset::Detect, CsvCharset::Utf16, CsvCharset::Utf16Le,
+                                   CsvCharset::Utf16Be};
   constexpr char kSeparators[] = {'\0', ',', ';', '\t'};
-  return {kCharsets[choice & 3], kSeparators[choice >> 2 & 3], (choice & 0x10) != 0};
+  const unsigned utf16 = choice >> 5 & 3u;
+  return {utf16 ? kUtf16[utf16] : kCharsets[choice & 3], kSeparators[choice >> 2 & 3],
+          (choice & 0x10) != 0};
 }
 
 bool IsFieldProblem(CsvProblem::Kind kind) {
-  return kind == CsvProblem::TextAfterQuote || kind == CsvProblem::NotUtf8 ||
-         kind == CsvProblem::ControlCharacter || kind == CsvProblem::NotInCp866 ||
-         kind == CsvProblem::TooLong;
+  return kind == CsvProblem::NotInCharset || kind == CsvProblem::ControlCharacter ||
+         kind == CsvProblem::NotInCp866 || kind == CsvProblem::TooLong;
 }
 
-void RequireToldInOrder(const std::vector<CsvProblem>& problems) {
-  Require(!problems.empty(), "a refusal tells its problems");
-  for (std::size_t k = 0; k < problems.size(); ++k) {
-    Require(k == 0 || problems[k - 1].line <= problems[k].line, "problems come in line order");
-    Require(problems[k].line > 0 || problems[k].kind == CsvProblem::NoHeader,
-            "every problem but a missing header has its line");
-    Require(!IsFieldProblem(problems[k].kind) || !problems[k].column.empty(),
+bool IsWholeCsvProblem(CsvProblem::Kind kind) {
+  return kind == CsvProblem::NoHeader || kind == CsvProblem::UnknownCharset ||
+         kind == CsvProblem::NoByteOrderMark;
+}
+
+// UTF-8 without control bytes.
+bool FitForTerminal(std::string_view text) {
+  return IsUtf8(text) && std::none_of(text.begin(), text.end(), [](char c) {
+           return IsControlByte(static_cast<unsigned char>(c));
+         });
+}
+
+void RequireToldInOrder(const CsvProblems& problems) {
+  Require(!problems.told.empty(), "a refusal tells its problems");
+  Require(problems.told.size() == std::min(problems.total, kProblemsTold),
+          "the first problems are told, the rest counted");
+  for (std::size_t k = 0; k < problems.told.size(); ++k) {
+    const CsvProblem& problem = problems.told[k];
+    Require(k == 0 || problems.told[k - 1].line <= problem.line, "problems come in line order");
+    Require(problem.line > 0 || IsWholeCsvProblem(problem.kind),
+            "every problem but one of the whole CSV has its line");
+    Require(!IsFieldProblem(problem.kind) || !problem.column.empty(),
             "a field's problem names its column");
+    Require(FitForTerminal(problem.column) && FitForTerminal(problem.text),
+            "a problem shows no byte that could drive a terminal");
   }
 }
 
@@ -68,9 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view csv(reinterpret_cast<const char*>(data + 1), size - 1);
   std::memset(records, kEarlier, sizeof records);
   int count = -1;
-  std::vector<CsvProblem> problems;
+  CsvProblems problems;
   const bool accepted = ImportCsv(csv, options, records, count, problems);
-  Require(accepted == problems.empty(), "a CSV is taken exactly when nothing is wrong with it");
+  Require(accepted == problems.Empty(), "a CSV is taken exactly when nothing is wrong with it");
   if (!accepted) {
     RequireToldInOrder(problems);
     return 0;

@@ -81,9 +81,8 @@ std::string CsvOfProblems(int rows) {
 Localized ProblemsTold(int lines) {
   Localized told;
   for (int line = 2; line < 2 + lines; ++line) {
-    told.english +=
-        "workreg: 'many.csv':" + std::to_string(line) + ": expected 5 fields, found 1\n";
-    told.russian += "workreg: «many.csv»:" + std::to_string(line) + ": ожидалось 5 полей, а их 1\n";
+    told.english += "workreg: many.csv:" + std::to_string(line) + ": expected 5 fields, found 1\n";
+    told.russian += "workreg: many.csv:" + std::to_string(line) + ": ожидалось 5 полей, а их 1\n";
   }
   return told;
 }
@@ -121,6 +120,49 @@ const std::string kWorksCsv =
 namespace {
 
 const std::string kFormulaWorks = kBrick + Bytes(Record("-7", "Цемент", "=1+2", "a;b", "Петров"));
+
+// --- the CSV as offices exchange it: what the cases below are made of
+
+// What a spreadsheet would split or run, in a list file, and its export for one.
+const std::string kSplitWorks = Bytes(Record("1250,50", "x,=1+1", "x\t=1+1", " =1+1", "-5")) +
+                                Bytes(Record("", "", "", "", "")) +
+                                Bytes(Record("\r=1", "a\"b", "x;y", "@x", "-5x"));
+const std::string kSplitCsv = kBom +
+                              "Сумма по договору;Материал;Вид работ;Заказчик;Ответственное лицо\r\n"
+                              "\"1250,50\";\"x,=1+1\";\"x\t=1+1\";' =1+1;-5\r\n"
+                              "\"\";;;;\r\n"
+                              "\"'\r=1\";\"a\"\"b\";\"x;y\";'@x;'-5x\r\n";
+
+const std::string kNamedCsv =
+    "Pribil;Mater;Work;Contr;Boss\r\n500;Кирпич;Кладка;ООО;Иванов\r\n"
+    "-7;Цемент;Штукатурка;ООО Ромашка;Петров\r\n";
+const std::string kTitledCsv =
+    "Сумма по договору;Материал;Вид работ;Заказчик;Ответственное лицо\r\n"
+    "500;Кирпич;Кладка;ООО;Иванов\r\n-7;Цемент;Штукатурка;ООО Ромашка;Петров\r\n";
+
+std::string WithTabs(std::string text) {
+  for (char& c : text)
+    if (c == ';') c = '\t';
+  return text;
+}
+
+// A refusal of the CSV named csv, each line of it in both languages, and works.dat untouched.
+Localized Refused(const std::string& csv, const std::vector<Localized>& problems) {
+  Localized told;
+  for (const Localized& problem : problems) {
+    told.english += "workreg: " + csv + ":" + problem.english + "\n";
+    told.russian += "workreg: " + csv + ":" + problem.russian + "\n";
+  }
+  told.english += kWorksUntouched.english;
+  told.russian += kWorksUntouched.russian;
+  return told;
+}
+
+const Localized kUnknownCharset = {
+    " cannot tell the charset: not UTF-8, and neither CP1251 nor CP866 reads it as Russian "
+    "text; name it with --charset",
+    " не удаётся определить кодировку: это не UTF-8, а ни CP1251, ни CP866 не дают русского "
+    "текста; укажите её: --charset"};
 
 }  // namespace
 
@@ -235,13 +277,14 @@ const std::vector<CommandCase> kCommandCases = {
      .status = 2},
     {.name = "unknown charset",
      .arguments = {"import", "--charset=koi8-r", "in.csv", "works.dat"},
-     .err = UsageError("unknown charset 'koi8-r': utf-8, cp1251 or cp866",
-                       "неизвестная кодировка «koi8-r»: utf-8, cp1251 или cp866"),
+     .err = UsageError(
+         "unknown charset 'koi8-r': utf-8, utf-16, utf-16le, utf-16be, cp1251 or cp866",
+         "неизвестная кодировка «koi8-r»: utf-8, utf-16, utf-16le, utf-16be, cp1251 или cp866"),
      .status = 2},
     {.name = "unusable separator",
      .arguments = {"import", "--separator", "\"", "in.csv", "works.dat"},
-     .err = UsageError("unusable separator '\"': one character, not '\"'",
-                       "негодный разделитель «\"»: нужен один символ, не «\"»"),
+     .err = UsageError("unusable separator '\"': one character, not '\"', or tab",
+                       "негодный разделитель «\"»: нужен один символ, не «\"», или tab"),
      .status = 2},
 
     // --- list
@@ -429,42 +472,43 @@ const std::vector<CommandCase> kCommandCases = {
      .placed = {{"marked.csv",
                  kBom + kHeader + "500,Кирпич,Кладка,ООО,Иванов\r\n1,\xC0\xAF,,,\r\n"},
                 {"works.dat", kWorks}},
-     .err = {"workreg: 'marked.csv':3: Материал: not valid UTF-8\n" + kWorksUntouched.english,
-             "workreg: «marked.csv»:3: Материал: недопустимые байты UTF-8\n" +
+     .err = {"workreg: marked.csv:3: Материал: invalid UTF-8 bytes '\\xC0'\n" +
+                 kWorksUntouched.english,
+             "workreg: marked.csv:3: Материал: недопустимые байты UTF-8: «\\xC0»\n" +
                  kWorksUntouched.russian},
      .status = 1,
      .after = {{"works.dat", kWorks}}},
     {.name = "import refuses every problem of its rows and writes nothing",
      .arguments = {"import", "bad.csv", "works.dat"},
      .placed = {{"bad.csv", kBadCsv}, {"works.dat", kWorks}},
-     .err = {"workreg: 'bad.csv':3: expected 5 fields, found 4\n"
-             "workreg: 'bad.csv':4: pribil: 20 bytes, the field holds 19\n"
-             "workreg: 'bad.csv':5: MATER: character '«' (U+00AB) is not in CP866\n"
-             "workreg: 'bad.csv':6: Work: text after the closing quote\n"
-             "workreg: 'bad.csv':7: Contr: control character U+000A\n"
-             "workreg: 'bad.csv':9: Boss: the quoted field is not closed\n" +
+     .err = {"workreg: bad.csv:3: expected 5 fields, found 4\n"
+             "workreg: bad.csv:4: pribil: 20 bytes, the field holds 19\n"
+             "workreg: bad.csv:5: MATER: character '«' (U+00AB) is not in CP866\n"
+             "workreg: bad.csv:6: Work: text after the closing quote\n"
+             "workreg: bad.csv:7: Contr: control character U+000A\n"
+             "workreg: bad.csv:9: Boss: the quoted field is not closed\n" +
                  kWorksUntouched.english,
-             "workreg: «bad.csv»:3: ожидалось 5 полей, а их 4\n"
-             "workreg: «bad.csv»:4: pribil: байтов: 20, а поле вмещает 19\n"
-             "workreg: «bad.csv»:5: MATER: символа ««» (U+00AB) нет в CP866\n"
-             "workreg: «bad.csv»:6: Work: текст после закрывающей кавычки\n"
-             "workreg: «bad.csv»:7: Contr: управляющий символ U+000A\n"
-             "workreg: «bad.csv»:9: Boss: поле в кавычках не закрыто\n" +
+             "workreg: bad.csv:3: ожидалось 5 полей, а их 4\n"
+             "workreg: bad.csv:4: pribil: байтов: 20, а поле вмещает 19\n"
+             "workreg: bad.csv:5: MATER: символа ««» (U+00AB) нет в CP866\n"
+             "workreg: bad.csv:6: Work: текст после закрывающей кавычки\n"
+             "workreg: bad.csv:7: Contr: управляющий символ U+000A\n"
+             "workreg: bad.csv:9: Boss: поле в кавычках не закрыто\n" +
                  kWorksUntouched.russian},
      .status = 1,
      .after = {{"works.dat", kWorks}}},
     {.name = "import refuses a header row that names the columns wrongly",
      .arguments = {"import", "header.csv", "new.dat"},
      .placed = {{"header.csv", "Сумма по договору,Материал,материал,Цена,Заказчик\r\n"}},
-     .err = {"workreg: 'header.csv':1: repeated column 'материал'\n"
-             "workreg: 'header.csv':1: unknown column 'Цена'\n"
-             "workreg: 'header.csv':1: no column 'Вид работ' (Work)\n"
-             "workreg: 'header.csv':1: no column 'Ответственное лицо' (Boss)\n"
+     .err = {"workreg: header.csv:1: repeated column 'материал'\n"
+             "workreg: header.csv:1: unknown column 'Цена'\n"
+             "workreg: header.csv:1: no column 'Вид работ' (Work)\n"
+             "workreg: header.csv:1: no column 'Ответственное лицо' (Boss)\n"
              "workreg: 'new.dat': nothing written, the file is as it was\n",
-             "workreg: «header.csv»:1: столбец «материал» повторяется\n"
-             "workreg: «header.csv»:1: неизвестный столбец «Цена»\n"
-             "workreg: «header.csv»:1: нет столбца «Вид работ» (Work)\n"
-             "workreg: «header.csv»:1: нет столбца «Ответственное лицо» (Boss)\n"
+             "workreg: header.csv:1: столбец «материал» повторяется\n"
+             "workreg: header.csv:1: неизвестный столбец «Цена»\n"
+             "workreg: header.csv:1: нет столбца «Вид работ» (Work)\n"
+             "workreg: header.csv:1: нет столбца «Ответственное лицо» (Boss)\n"
              "workreg: «new.dat»: ничего не записано, файл остался прежним\n"},
      .status = 1,
      .absent = {"new.dat"}},
@@ -474,8 +518,8 @@ const std::vector<CommandCase> kCommandCases = {
      .err =
          [] {
            Localized told = ProblemsTold(20);
-           told.english += "workreg: 'many.csv': and 5 more problems\n" + kWorksUntouched.english;
-           told.russian += "workreg: «many.csv»: и ещё 5 проблем\n" + kWorksUntouched.russian;
+           told.english += "workreg: many.csv: and 5 more problems\n" + kWorksUntouched.english;
+           told.russian += "workreg: many.csv: и ещё 5 проблем\n" + kWorksUntouched.russian;
            return told;
          }(),
      .status = 1,
@@ -883,6 +927,148 @@ const std::vector<CommandCase> kCommandCases = {
      .err = Complaint("the total is past 64 bits of kopecks: no total given",
                       "итог больше 64 битов копеек: итога нет"),
      .status = 1},
+    // --- the CSV as offices exchange it
+    {.name = "export for a spreadsheet: nothing it would split, nothing it would run",
+     .arguments = {"export", "--excel", "split.dat"},
+     .placed = {{"split.dat", kSplitWorks}},
+     .out = kSplitCsv,
+     .csvOut = true},
+    {.name = "import what an export for a spreadsheet wrote",
+     .arguments = {"import", "--excel", "split.csv", "works.dat"},
+     .placed = {{"split.csv", kSplitCsv}, {"works.dat", kWorks}},
+     .err = Refused("split.csv", {{"2: Вид работ: control character U+0009",
+                                   "2: Вид работ: управляющий символ U+0009"},
+                                  {"4: Сумма по договору: control character U+000D",
+                                   "4: Сумма по договору: управляющий символ U+000D"}}),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import a CP866 CSV typed at a console, under field names",
+     .arguments = {"import", "-", "works.dat"},
+     .placed = {{"works.dat", kDamaged}},
+     .after = {{"works.dat", kWorks}},
+     .input = Utf8ToCp866(kNamedCsv)},
+    {.name = "import a CP866 CSV under Russian titles",
+     .arguments = {"import", "cp866.csv", "works.dat"},
+     .placed = {{"cp866.csv", Utf8ToCp866(kTitledCsv)}},
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import a CP1251 CSV under field names",
+     .arguments = {"import", "cp1251.csv", "works.dat"},
+     .placed = {{"cp1251.csv", Utf8ToCharset("CP1251", kNamedCsv)}},
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import a spreadsheet's Unicode text: UTF-16LE with its mark, TABs",
+     .arguments = {"import", "unicode.txt", "works.dat"},
+     .placed = {{"unicode.txt", "\xFF\xFE" + Utf8ToCharset("UTF-16LE", WithTabs(kTitledCsv))}},
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import refuses a stray byte in UTF-8 on its own line",
+     .arguments = {"import", "stray.csv", "works.dat"},
+     .placed = {{"stray.csv", kNamedCsv + "1;Цем\xEAент;;;\r\n"}, {"works.dat", kWorks}},
+     .err = Refused("stray.csv", {{"4: Mater: invalid UTF-8 bytes '\\xEA'",
+                                   "4: Mater: недопустимые байты UTF-8: «\\xEA»"}}),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import refuses a CSV whose charset no reading tells, and names --charset",
+     .arguments = {"import", "short.csv", "works.dat"},
+     .placed = {{"short.csv", "Pribil,Mater,Work,Contr,Boss\r\n1," +
+                                  Utf8ToCharset("CP1251", "вода") + ",,,\r\n"},
+                {"works.dat", kWorks}},
+     .err = Refused("short.csv", {kUnknownCharset}),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import the same CSV with its charset said, by an alias",
+     .arguments = {"import", "--charset=Windows-1251", "short.csv", "new.dat"},
+     .placed = {{"short.csv", "Pribil,Mater,Work,Contr,Boss\r\n1," +
+                                  Utf8ToCharset("CP1251", "вода") + ",,,\r\n"}},
+     .after = {{"new.dat", Bytes(Record("1", "вода", "", "", ""))}}},
+    {.name = "import Excel's habits: sep=, a separator ending every line, blanks in titles",
+     .arguments = {"import", "excel.csv", "works.dat"},
+     .placed = {{"excel.csv",
+                 "sep=;\r\nСумма  по договору;Материал;Вид\u00A0работ;Заказчик; Ответственное "
+                 "лицо;\r\n500;Кирпич;Кладка;ООО;Иванов;\r\n-7;Цемент;Штукатурка;ООО "
+                 "Ромашка;Петров;\r\n;;;;;\r\n;;;;;\r\n"}},
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import a full table whose rows after it were cleared, not deleted",
+     .arguments = {"import", "full.csv", "full.dat"},
+     .placed = {{"full.csv", NumberedCsv(99) + ",,,,\r\n,,,,\r\n\r\n"}},
+     .after = {{"full.dat", NumberedFile(99)}}},
+    {.name = "import a TAB-separated CSV, and one said so by name",
+     .arguments = {"import", "--separator=TAB", "tabs.csv", "works.dat"},
+     .placed = {{"tabs.csv", WithTabs(kNamedCsv)}},
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import with the separator said as \\t",
+     .arguments = {"import", "--separator=\\t", "-", "works.dat"},
+     .after = {{"works.dat", kWorks}},
+     .input = "sep=,\n" + WithTabs(kNamedCsv)},
+    {.name = "import shows what would clear the screen or hide a title, visibly",
+     .arguments = {"import", "screen.csv", "works.dat"},
+     .placed = {{"screen.csv",
+                 "\x1b[2JPribil,\"Mater\rСумма по договору\",Work,Contr,Boss,"
+                 "\xC2\x9B"
+                 "2J\r\n"},
+                {"works.dat", kWorks}},
+     .err = Refused("screen.csv",
+                    {{"1: unknown column '^[[2JPribil'", "1: неизвестный столбец «^[[2JPribil»"},
+                     {"1: unknown column 'Mater^MСумма по договору'",
+                      "1: неизвестный столбец «Mater^MСумма по договору»"},
+                     {"1: unknown column '\\xC2\\x9B2J'", "1: неизвестный столбец «\\xC2\\x9B2J»"},
+                     {"1: no column 'Сумма по договору' (Pribil)",
+                      "1: нет столбца «Сумма по договору» (Pribil)"},
+                     {"1: no column 'Материал' (Mater)", "1: нет столбца «Материал» (Mater)"}}),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import shows UTF-16 without its mark with no zero byte on the terminal",
+     .arguments = {"import", "bare.txt", "works.dat"},
+     .placed = {{"bare.txt", Utf8ToCharset("UTF-16LE", "Pribil\r\n")}, {"works.dat", kWorks}},
+     .err = Refused("bare.txt",
+                    {{"1: unknown column 'P^@r^@i^@b^@i^@l^@^M^@'",
+                      "1: неизвестный столбец «P^@r^@i^@b^@i^@l^@^M^@»"},
+                     {"1: no column 'Сумма по договору' (Pribil)",
+                      "1: нет столбца «Сумма по договору» (Pribil)"},
+                     {"1: no column 'Материал' (Mater)", "1: нет столбца «Материал» (Mater)"},
+                     {"1: no column 'Вид работ' (Work)", "1: нет столбца «Вид работ» (Work)"},
+                     {"1: no column 'Заказчик' (Contr)", "1: нет столбца «Заказчик» (Contr)"},
+                     {"1: no column 'Ответственное лицо' (Boss)",
+                      "1: нет столбца «Ответственное лицо» (Boss)"}}),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import refuses UTF-16 said without its mark, and names the byte orders",
+     .arguments = {"import", "--charset=utf-16", "bare.txt", "works.dat"},
+     .placed = {{"bare.txt", Utf8ToCharset("UTF-16LE", kNamedCsv)}, {"works.dat", kWorks}},
+     .err = Refused("bare.txt",
+                    {{" UTF-16 without a byte-order mark: name the byte order with "
+                      "--charset=utf-16le or --charset=utf-16be",
+                      " UTF-16 без метки порядка байтов: укажите порядок: --charset=utf-16le или "
+                      "--charset=utf-16be"}}),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "export over its own list file",
+     .arguments = {"export", "-o", "works.dat", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("'works.dat': the same file as 'works.dat'; nothing written",
+                      "«works.dat»: тот же файл, что и «works.dat»; ничего не записано"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "export over its own list file, named another way",
+     .arguments = {"export", "--excel", "--output=./folder/../works.dat", "works.dat"},
+     .placed = {{"works.dat", kWorks}, {"folder/x", ""}},
+     .err =
+         Complaint("'./folder/../works.dat': the same file as 'works.dat'; nothing written",
+                   "«./folder/../works.dat»: тот же файл, что и «works.dat»; ничего не записано"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import a CSV into itself",
+     .arguments = {"import", "in.csv", "./in.csv"},
+     .placed = {{"in.csv", kWorksCsv}},
+     .err = Complaint("'./in.csv': the same file as 'in.csv'; nothing written",
+                      "«./in.csv»: тот же файл, что и «in.csv»; ничего не записано"),
+     .status = 2,
+     .after = {{"in.csv", kWorksCsv}}},
+    {.name = "import names a CSV visibly where it tells a problem",
+     .arguments = {"import", "in\x7f.csv", "works.dat"},
+     .placed = {{"in\x7f.csv", kHeader + "1\r\n"}, {"works.dat", kWorks}},
+     .err = Refused("in\\177.csv",
+                    {{"2: expected 5 fields, found 1", "2: ожидалось 5 полей, а их 1"}}),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
 };
 
 void PlaceFiles(const std::filesystem::path& folder, const FileSet& files) {

@@ -1,8 +1,10 @@
 // The command line in-process: the cases of command_cases.cpp on real files in a folder of each
 // case's own, its streams in memory; which language the environment asks for; the texts'
 // catalogues; and every option where a user looks for it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -115,6 +117,63 @@ TEST(CommandLine, ReadsOfADeviceThatNeverEndsEnd) {
   const Outcome exported = RunInProcess({"export", "/dev/zero"});
   EXPECT_EQ(exported.err, "workreg: " + told + "\n");
   EXPECT_EQ(exported.status, 0);
+}
+
+// The arguments run in-process, the process's own standard input being file; the streams are
+// in memory as ever, input on standard input.
+Outcome RunOnStandardInput(const char* file, const std::vector<std::string>& arguments,
+                           const std::string& input) {
+  const int opened = open(file, O_RDONLY);
+  const int saved = dup(STDIN_FILENO);
+  dup2(opened, STDIN_FILENO);
+  const Outcome outcome = RunInProcess(arguments, input);
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  close(opened);
+  return outcome;
+}
+
+// What the table of cases cannot hold: a file named through links, and standard input that is
+// the file itself.
+TEST(CommandLine, ExportAndImportNeverWriteOverTheirInput) {
+  TempDir folder;
+  CurrentFolder inFolder(folder.path);
+  LanguageEnvironment environment(LanguageEnvironment::Settings{{"LC_ALL", "C"}});
+  WriteFileBytes("works.dat", kWorks);
+  WriteFileBytes("in.csv", kWorksCsv);
+  fs::create_symlink("works.dat", "symbolic.dat");
+  fs::create_hard_link("works.dat", "hard.dat");
+  fs::create_symlink("in.csv", "symbolic.csv");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string written;
+    std::string read;
+  } cases[] = {
+      {{"export", "-o", "symbolic.dat", "works.dat"}, "symbolic.dat", "works.dat"},
+      {{"export", "-o", "works.dat", "hard.dat"}, "works.dat", "hard.dat"},
+      {{"import", "symbolic.csv", "in.csv"}, "in.csv", "symbolic.csv"},
+      {{"import", "-", "hard.dat"}, "hard.dat", "standard input"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written + " from " + c.read);
+    // Standard input is works.dat itself for the last case, and a CSV for the others.
+    const Outcome outcome =
+        RunOnStandardInput(c.arguments[1] == "-" ? "works.dat" : "in.csv", c.arguments, kWorksCsv);
+    EXPECT_EQ(outcome.status, 2);
+    const std::string read = c.read == "standard input" ? c.read : "'" + c.read + "'";
+    EXPECT_EQ(outcome.err,
+              "workreg: '" + c.written + "': the same file as " + read + "; nothing written\n");
+    EXPECT_EQ(ReadFileBytes("works.dat"), kWorks);
+    EXPECT_EQ(ReadFileBytes("in.csv"), kWorksCsv);
+    EXPECT_TRUE(fs::is_symlink("symbolic.dat") && fs::is_symlink("symbolic.csv"));
+  }
+  // Standard input that is some other file is no reason to refuse.
+  const std::string oneRecord = kHeader + "500,Кирпич,Кладка,ООО,Иванов\r\n";
+  WriteFileBytes("one.csv", oneRecord);
+  const Outcome outcome = RunOnStandardInput("one.csv", {"import", "-", "hard.dat"}, oneRecord);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(ReadFileBytes("hard.dat"), kBrick);
+  EXPECT_EQ(ReadFileBytes("works.dat"), kWorks) << "a replace gives hard.dat a file of its own";
 }
 
 // The language as gettext chooses it: LANGUAGE first, unless the locale is C or POSIX, then the
