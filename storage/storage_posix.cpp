@@ -316,15 +316,13 @@ int OpenToRead(const char* name, char* bytes, std::size_t capacity, std::size_t&
   int input = open(name, O_RDONLY | kOpenFlags);
   if (input < 0) return -1;
   size = 0;
-  int cause = 0;
-  if (fstat(input, &status) != 0)
-    cause = errno;
-  else if (S_ISDIR(status.st_mode))
-    cause = EISDIR;
-  else if (S_ISFIFO(status.st_mode) && !ReadFirstBytesIfWriterPresent(input, bytes, capacity, size))
+  const bool known = fstat(input, &status) == 0;
+  int cause = known ? 0 : errno;
+  if (known && S_ISDIR(status.st_mode)) cause = EISDIR;
+  if (known && S_ISFIFO(status.st_mode) &&
+      !ReadFirstBytesIfWriterPresent(input, bytes, capacity, size))
     cause = ENXIO;  // as a writer's open finds no reader
-  else if (!S_ISREG(status.st_mode) && !MayWait(input))
-    cause = errno;
+  if (known && cause == 0 && !S_ISREG(status.st_mode) && !MayWait(input)) cause = errno;
   if (cause == 0) return input;
   close(input);
   return Failed(cause, -1);
