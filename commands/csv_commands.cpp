@@ -134,9 +134,8 @@ int ImportCommand(const Request& request) {
   else
     ImportCsv({csvBytes, size}, request.csv, &T[1], n, problems);
   if (!problems.Empty())
-    return Refuse(
-        standardInput ? Say<Msg::StandardInput>() : Escaped(csvName),
-        Shown(file), problems);
+    return Refuse(standardInput ? Say<Msg::StandardInput>() : Escaped(csvName), Shown(file),
+                  problems);
   FileResult result = Files().replaceFile(file.c_str(), reinterpret_cast<const char*>(&T[1]),
                                           static_cast<std::size_t>(n) * sizeof(TJes));
   return result == FileResult::Done ? kDone : FileError(Shown(file), result);
