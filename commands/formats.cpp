@@ -169,7 +169,8 @@ std::string JsonObject(const std::string* file, int number) {
 
 std::string FileHeading(const std::string& file, bool first) {
   const std::string name = file == "-" ? Say<Msg::StandardInput>() : Escaped(file);
-  return (first ? "" : "\n") + ("==> " + name + " <==\n");
+  std::string heading = first ? "" : "\n";
+  return heading.append("==> ").append(name).append(" <==\n");
 }
 
 bool RecordOutput::Write(const std::string& file, const std::vector<int>& numbers) {
@@ -250,13 +251,18 @@ std::string TotalTsv(const std::vector<SumGroup>& groups, const SumGroup& all) {
 // The grand total's group is null.
 std::string TotalJson(const std::vector<SumGroup>& groups, const SumGroup& all) {
   auto object = [](const std::string& name, const SumGroup& group) {
-    return "{\"group\":" + name + ",\"count\":" + std::to_string(group.count) + ",\"sum\":\"" +
-           SumText(group.kopecks, SumStyle::Plain) + "\"}";
+    std::string text = "{\"group\":";
+    return text.append(name)
+        .append(",\"count\":")
+        .append(std::to_string(group.count))
+        .append(",\"sum\":\"")
+        .append(SumText(group.kopecks, SumStyle::Plain))
+        .append("\"}");
   };
   std::string json = "[";
   for (const SumGroup& group : groups)
-    json += "\n" + object(JsonString(Cp866ToUtf8(group.value)), group) + ",";
-  return json + "\n" + object("null", all) + "\n]\n";
+    json.append("\n").append(object(JsonString(Cp866ToUtf8(group.value)), group)).append(",");
+  return json.append("\n").append(object("null", all)).append("\n]\n");
 }
 
 }  // namespace
