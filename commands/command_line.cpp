@@ -51,13 +51,13 @@ struct Parsed {
   std::vector<Opt> given;
 };
 
-const OptionSpec& SpecOf(int id) {
+const OptionEntry& EntryOf(int id) {
   return *std::find_if(std::begin(kOptionTable), std::end(kOptionTable),
-                       [id](const OptionSpec& spec) { return static_cast<int>(spec.id) == id; });
+                       [id](const OptionEntry& entry) { return static_cast<int>(entry.id) == id; });
 }
 
 std::string LongName(int id) {
-  return std::string("--") + SpecOf(id).name;
+  return std::string("--") + EntryOf(id).name;
 }
 
 // getopt_long's view of the table; a leading ":" in the short options tells a missing value
@@ -66,13 +66,13 @@ struct GetoptTable {
   std::vector<option> longOptions;
   std::string shortOptions = ":";
   GetoptTable() {
-    for (const OptionSpec& spec : kOptionTable) {
-      const int id = static_cast<int>(spec.id);
+    for (const OptionEntry& entry : kOptionTable) {
+      const int id = static_cast<int>(entry.id);
       longOptions.push_back(
-          {spec.name, spec.takesValue ? required_argument : no_argument, nullptr, id});
-      if (spec.shortName)
+          {entry.name, entry.takesValue ? required_argument : no_argument, nullptr, id});
+      if (entry.shortName)
         shortOptions +=
-            spec.takesValue ? std::string{spec.shortName, ':'} : std::string{spec.shortName};
+            entry.takesValue ? std::string{entry.shortName, ':'} : std::string{entry.shortName};
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
   }
@@ -228,7 +228,7 @@ int Run(const Parsed& parsed) {
                                         [&](const Command& c) { return c.name == name; });
   if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(Shown(name)));
   for (Opt id : parsed.given) {
-    const auto& takers = SpecOf(static_cast<int>(id)).commands;
+    const auto& takers = EntryOf(static_cast<int>(id)).commands;
     if (std::find(takers.begin(), takers.end(), name) == takers.end())
       return UsageError(Say<Msg::ForeignOption>(LongName(static_cast<int>(id)), name));
   }

@@ -19,7 +19,7 @@ enum class Opt {
   By,
 };
 
-struct OptionSpec {
+struct OptionEntry {
   Opt id;
   char shortName;  // after "-"; '\0' for none
   bool takesValue;
@@ -28,7 +28,7 @@ struct OptionSpec {
   std::array<std::string_view, 4> commands;
 };
 
-inline constexpr OptionSpec kOptionTable[] = {
+inline constexpr OptionEntry kOptionTable[] = {
     {Opt::Help, 'h', false, "help", {}},
     {Opt::Version, 'V', false, "version", {}},
     {Opt::Output, 'o', true, "output", {"export"}},

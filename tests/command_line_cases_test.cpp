@@ -255,13 +255,13 @@ TEST(CommandLine, EveryOptionIsInTheHelpsAndTheManualPages) {
       text.replace(at, 2, "-");
     documents.emplace_back(page, text);
   }
-  for (const OptionSpec& spec : kOptionTable)
+  for (const OptionEntry& entry : kOptionTable)
     for (const auto& [document, text] : documents) {
-      EXPECT_NE(text.find(std::string("--") + spec.name), std::string::npos)
-          << "--" << spec.name << " in " << document;
-      if (spec.shortName) {
-        EXPECT_NE(text.find(std::string{'-', spec.shortName}), std::string::npos)
-            << "-" << spec.shortName << " in " << document;
+      EXPECT_NE(text.find(std::string("--") + entry.name), std::string::npos)
+          << "--" << entry.name << " in " << document;
+      if (entry.shortName) {
+        EXPECT_NE(text.find(std::string{'-', entry.shortName}), std::string::npos)
+            << "-" << entry.shortName << " in " << document;
       }
     }
 }
