@@ -65,8 +65,8 @@ inline constexpr std::size_t kWorkbookBytes = 16u << 20;
 inline constexpr std::size_t kWorkbookEntries = 1000;
 inline constexpr std::uint64_t kPartBytes = 32u << 20;
 inline constexpr std::uint64_t kInflatedBytes = 64u << 20;
-inline constexpr std::size_t kTextBytes = 2u << 20;  // of every cell's and shared string's text
-inline constexpr std::size_t kCells = 100000;
+inline constexpr std::size_t kTextBytes = 1u << 20;  // of every cell's and shared string's text
+inline constexpr std::size_t kCells = 20000;
 
 struct SheetRead {
   std::string name;
@@ -74,6 +74,11 @@ struct SheetRead {
   WorkbookProblem problem = WorkbookProblem::None;
   std::string part{};  // the part of the zip that was damaged, where one was
 };
+
+// A cell's name in the spreadsheet's terms, its sheet's name first: "Работы!B7", quoted where
+// the sheet's name holds anything but letters, digits and "_" ("'My works'!B7"); for no column,
+// the whole row ("Работы!7:7").
+std::string CellName(std::string_view sheet, std::size_t row, std::optional<std::size_t> column);
 
 // Reads one sheet of a workbook, either format, told from its bytes: the named one, or the first
 // without a name. Empty cells are left out; a formula's cell holds its stored value.

@@ -193,31 +193,10 @@ std::string ColumnLetters(std::size_t column) {
   return letters;
 }
 
-// A sheet's name as a cell's name begins: quoted where it holds anything but letters, digits
-// and "_", as the spreadsheets write it in a formula.
-std::string SheetPrefix(std::string_view name) {
-  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x80 || std::isalnum(byte) != 0 || c == '_';
-  });
-  if (plain) {
-    return std::string(name) + "!";
-  }
-  std::string quoted = "'";
-  for (const char c : name) {
-    quoted += c;
-    if (c == '\'') {
-      quoted += '\'';
-    }
-  }
-  return quoted + "'!";
-}
-
 // Gathers the cells of the sheet within the bounds.
 class CellCollector {
  public:
-  CellCollector(SheetRead& sheet, PartHandler& handler)
-      : sheet_(sheet), handler_(handler), prefix_(SheetPrefix(sheet.name)) {}
+  CellCollector(SheetRead& sheet, PartHandler& handler) : sheet_(sheet), handler_(handler) {}
 
   void Add(std::size_t row, std::size_t column, std::string text, std::optional<double> number,
            bool formula) {
@@ -229,14 +208,13 @@ class CellCollector {
       handler_.tooLarge = true;
       return;
     }
-    sheet_.cells.push_back({prefix_ + ColumnLetters(column) + std::to_string(row + 1), row, column,
-                            std::move(text), number, formula});
+    sheet_.cells.push_back(
+        {CellName(sheet_.name, row, column), row, column, std::move(text), number, formula});
   }
 
  private:
   SheetRead& sheet_;
   PartHandler& handler_;
-  std::string prefix_;
   std::size_t textBytes_ = 0;
 };
 
@@ -938,6 +916,28 @@ SheetRead ReadOds(Archive& archive, std::string_view sheetName) {
 }
 
 }  // namespace
+
+std::string CellName(std::string_view sheet, std::size_t row, std::optional<std::size_t> column) {
+  const bool plain = !sheet.empty() && std::all_of(sheet.begin(), sheet.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || std::isalnum(byte) != 0 || c == '_';
+  });
+  std::string name;
+  if (plain) {
+    name = sheet;
+  } else {
+    name = "'";
+    for (const char c : sheet) {
+      name += c;
+      if (c == '\'') {
+        name += '\'';
+      }
+    }
+    name += "'";
+  }
+  const std::string number = std::to_string(row + 1);
+  return name + "!" + (column ? ColumnLetters(*column) + number : number + ":" + number);
+}
 
 SheetRead ReadWorkbook(std::string_view bytes, std::string_view sheetName) {
   if (bytes.size() > kWorkbookBytes) {
