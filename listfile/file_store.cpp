@@ -74,15 +74,15 @@ FileResult ReadOpenFile(FileToRead& file, std::optional<std::uint64_t> regularSi
                         std::size_t capacity, std::size_t& size, FileExtent* extent) {
   if (!ReadMore(file, bytes, capacity, size)) return FileResult::ReadFailed;
   if (!extent) return FileResult::Done;
-  // Short of capacity, the end has come; a regular file that gives more than the file system
-  // says it holds (as those of /proc do) is measured as a stream is.
-  if (size < capacity || (regularSize && *regularSize >= size)) {
-    *extent = {size < capacity ? size : *regularSize, true};
+  // A regular file that gives more than the file system says it holds (as those of /proc do) is
+  // measured as a stream is.
+  if (size == capacity && regularSize && *regularSize >= size) {
+    *extent = {*regularSize, true};
     return FileResult::Done;
   }
-  char beyond[sizeof(TJes)];
-  std::size_t more = 0;
-  if (!ReadMore(file, beyond, sizeof beyond, more)) return FileResult::ReadFailed;
-  *extent = {size + more, more < sizeof beyond};
-  return FileResult::Done;
+  const bool measured = MeasureStream(size, capacity, *extent,
+                                      [&](char* beyond, std::size_t room, std::size_t& more) {
+                                        return ReadMore(file, beyond, room, more);
+                                      });
+  return measured ? FileResult::Done : FileResult::ReadFailed;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/records.hpp"
+
 // What became of a file operation; the commands turn it into the operator's message.
 enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed };
 
@@ -135,6 +137,20 @@ bool FillRandom(unsigned char* bytes, std::size_t size);
 // capacity bytes, fewer only at the file's end; false on a read error.
 struct FileToRead;
 bool ReadMore(FileToRead& file, char* bytes, std::size_t capacity, std::size_t& size);
+
+// How large a stream is that gave size bytes of the capacity asked for: short of it, it has
+// ended; otherwise read(bytes, capacity, size) is asked for one record more, to know whether
+// more follows. False when that read fails.
+template <class Read>
+bool MeasureStream(std::size_t size, std::size_t capacity, FileExtent& extent, Read read) {
+  std::size_t more = 0;
+  if (size == capacity) {
+    char beyond[sizeof(TJes)];
+    if (!read(beyond, sizeof beyond, more)) return false;
+  }
+  extent = {size + more, more < sizeof(TJes)};
+  return true;
+}
 
 // What readFile does once the platform file has the file open: reads on from size (a FIFO's
 // first bytes may be in already) and tells the extent. regularSize is what the file system says

@@ -1,7 +1,5 @@
 #include "listfile/list_file.hpp"
 
-#include <cstring>
-
 #include "console/text_streams.hpp"
 
 namespace {
@@ -12,16 +10,14 @@ char* ImageOf(Register& list) {
   return reinterpret_cast<char*>(list.Slots().data());
 }
 
-// What a load takes, and at most one record more, to know whether more follows.
 bool ReadStandardInputList(char* bytes, std::size_t& size, FileExtent& extent) {
-  if (!ReadStandardInput(bytes, kListBytes, size)) return false;
-  std::size_t more = 0;
-  if (size == kListBytes) {
-    char next[sizeof(TJes)];
-    if (!ReadStandardInput(next, sizeof next, more)) return false;
-  }
-  extent = {size + more, more < sizeof(TJes)};
-  return true;
+  return ReadStandardInput(bytes, kListBytes, size) &&
+         MeasureStream(size, kListBytes, extent, ReadStandardInput);
+}
+
+// The register holds whole records only.
+void CountWholeRecords(LoadedList& loaded) {
+  loaded.list.SetCount(static_cast<int>(loaded.bytes / sizeof(TJes)));
 }
 
 }  // namespace
@@ -36,7 +32,7 @@ LoadedList LoadList(const std::string& name, Measure measure) {
   const FileResult result =
       Files().readFile(name.c_str(), ImageOf(loaded.list), kListBytes, loaded.bytes, extent);
   if (result != FileResult::Done) loaded.failure = FailureOf(result);
-  loaded.list.SetCount(static_cast<int>(loaded.bytes / sizeof(TJes)));
+  CountWholeRecords(loaded);
   return loaded;
 }
 
@@ -44,7 +40,7 @@ LoadedList LoadStandardInputList() {
   LoadedList loaded;
   if (!ReadStandardInputList(ImageOf(loaded.list), loaded.bytes, loaded.extent))
     loaded.failure = FileFailure{FileResult::ReadFailed};
-  loaded.list.SetCount(static_cast<int>(loaded.bytes / sizeof(TJes)));
+  CountWholeRecords(loaded);
   return loaded;
 }
 
