@@ -112,6 +112,7 @@ bool AskFileName(SystemName& name) {
          LastWordWasExact() && ToSystemName(FName, name, sizeof name);
 }
 
+// Records 1 to n, as the list file's module saves them.
 Register TableAsRegister() {
   Register list;
   std::copy(T + 1, T + 1 + n, list.Slots().begin());
@@ -185,10 +186,6 @@ void LoadListFileNamed(const char* name) {
   Write(kLoadHeading);
   Report(LoadFrom(name), kLoaded);
 }
-
-}  // namespace
-
-namespace {
 
 struct MenuChoice {
   std::string_view line;
