@@ -36,7 +36,7 @@ LoadedList LoadStandardInputList();
 // The register's records into the named file by the store's safe replace; the failure, if any.
 std::optional<FileFailure> SaveList(const std::string& name, const Register& list);
 
-// What became of an Update.
+// What became of an UpdateList.
 struct UpdateOutcome {
   enum Kind { Written, Refused, TakenInPart, Failed } kind;
   FileExtent extent;                   // of a file TakenInPart
