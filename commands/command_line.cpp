@@ -133,18 +133,43 @@ bool TakeCondition(std::string_view value, std::vector<Condition>& where) {
   return true;
 }
 
-bool TakeFormat(std::string_view value, Format& format) {
-  constexpr std::pair<std::string_view, Format> kFormats[] = {{"lines", Format::Lines},
-                                                              {"table", Format::Table},
-                                                              {"tsv", Format::Tsv},
-                                                              {"json", Format::Json}};
-  for (const auto& [name, known] : kFormats)
+// The formats by name: those of list and total, and those that export writes. A new one is a row
+// here and a case where its command writes it.
+constexpr std::pair<std::string_view, Format> kFormats[] = {{"lines", Format::Lines},
+                                                            {"table", Format::Table},
+                                                            {"tsv", Format::Tsv},
+                                                            {"json", Format::Json}};
+constexpr std::pair<std::string_view, ExportFormat> kExportFormats[] = {
+    {"csv", ExportFormat::Csv}, {"xlsx", ExportFormat::Xlsx}, {"ods", ExportFormat::Ods}};
+
+template <class Known, std::size_t N>
+bool TakeNamed(std::string_view value, const std::pair<std::string_view, Known> (&formats)[N],
+               Known& format) {
+  for (const auto& [name, known] : formats)
     if (EqualIgnoringAsciiCase(value, name)) {
       format = known;
       return true;
     }
-  UsageError(Say<Msg::UnknownFormat>(Shown(value)));
   return false;
+}
+
+// --format's value as the command takes it, known only once the command is; false, with the
+// usage error told, for a value that is none of its formats.
+bool TakeFormat(std::string_view command, Request& request) {
+  if (!request.formatName) return true;
+  const std::string& value = *request.formatName;
+  if (command != "export") {
+    if (TakeNamed(value, kFormats, request.format)) return true;
+    UsageError(Say<Msg::UnknownFormat>(Shown(value)));
+    return false;
+  }
+  ExportFormat format{};
+  if (!TakeNamed(value, kExportFormats, format)) {
+    UsageError(Say<Msg::UnknownExportFormat>(Shown(value)));
+    return false;
+  }
+  request.exportFormat = format;
+  return true;
 }
 
 // A file name, which the system takes only when it has one character at least.
@@ -178,7 +203,11 @@ bool Take(Opt id, const char* value, Request& request) {
       request.reverse = true;
       return true;
     case Opt::Format:
-      return TakeFormat(value, request.format);
+      request.formatName = value;
+      return true;
+    case Opt::Sheet:
+      request.sheet = NameAsUtf8(value);
+      return true;
     case Opt::By:
       return TakeField(value, request.byField);
     case Opt::Help:
@@ -238,7 +267,9 @@ int Run(const Parsed& parsed) {
     return UsageError(Say<Msg::MissingOperand>(name, command->operands()));
   if (given > command->mostOperands)
     return UsageError(Say<Msg::ExtraOperand>(Shown(operands[command->mostOperands + 1])));
-  return command->run(parsed.request);
+  Request request = parsed.request;
+  if (!TakeFormat(name, request)) return kFailed;
+  return command->run(request);
 }
 
 }  // namespace

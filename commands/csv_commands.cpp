@@ -1,5 +1,5 @@
-// export and import: a list file as a CSV for a spreadsheet, and a spreadsheet's CSV as a list
-// file. Both write with the safe save of the menu.
+// export and import: a list file as a CSV or a workbook for a spreadsheet, and a spreadsheet's
+// CSV or workbook as a list file. Both write with the safe save of the menu.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -9,6 +9,7 @@
 #include "commands/messages.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
+#include "commands/workbook_io.hpp"
 #include "console/charset.hpp"
 #include "console/text_streams.hpp"
 #include "listfile/list_file.hpp"
@@ -74,16 +75,81 @@ std::string Located(const std::string& csvName, const CsvProblem& problem) {
   return where + Described(problem);
 }
 
-int Refuse(const std::string& csvName, const std::string& fileName, const CsvProblems& problems) {
+// "book.xlsx:Работы!B7: what is wrong": the cell's name holds the column the CSV's title would.
+std::string LocatedInBook(const std::string& bookName, const std::string& place,
+                          const CsvProblem& problem) {
+  return bookName + ":" + (place.empty() ? "" : place + ":") + " " + Described(problem);
+}
+
+// The problems, one a line, as located; how many more there are of total; and that the file is
+// as it was. kRefused.
+int Refuse(const std::vector<std::string>& located, std::size_t total, const std::string& source,
+           const std::string& fileName) {
   std::string told;
-  for (const CsvProblem& problem : problems.told)
-    told += "workreg: " + Located(csvName, problem) + "\n";
-  if (problems.total > problems.told.size())
-    told += "workreg: " +
-            Counted<Msg::AndMoreProblems>(problems.total - problems.told.size(), csvName) + "\n";
+  for (const std::string& problem : located)
+    told += "workreg: " + problem + "\n";
+  if (total > located.size())
+    told += "workreg: " + Counted<Msg::AndMoreProblems>(total - located.size(), source) + "\n";
   told += "workreg: " + Say<Msg::NotWritten>(fileName) + "\n";
   WriteText(TextStream::Error, told);
   return kRefused;
+}
+
+int Refuse(const std::string& csvName, const std::string& fileName, const CsvProblems& problems) {
+  std::vector<std::string> located;
+  for (const CsvProblem& problem : problems.told)
+    located.push_back(Located(csvName, problem));
+  return Refuse(located, problems.total, csvName, fileName);
+}
+
+std::string Described(WorkbookProblem problem, const std::string& part) {
+  const std::string shownPart = VisibleText(part);
+  switch (problem) {
+    case WorkbookProblem::NotAWorkbook:
+      return Say<Msg::BookNotWorkbook>();
+    case WorkbookProblem::Damaged:
+      return Say<Msg::BookDamaged>(shownPart);
+    case WorkbookProblem::TooLarge:
+      return Say<Msg::BookTooLarge>();
+    case WorkbookProblem::DocumentType:
+      return Say<Msg::BookDocumentType>(shownPart);
+    case WorkbookProblem::NoSheet:
+      return Say<Msg::BookNoSheet>();
+    case WorkbookProblem::NoSuchSheet:
+    case WorkbookProblem::None:
+      break;
+  }
+  return {};
+}
+
+// The sheet's records in place of the file's, or why none are taken.
+int ImportFromWorkbook(const Request& request, std::string_view bytes, const std::string& source,
+                       const std::string& file) {
+  Register list;
+  int count = 0;
+  WorkbookImport found;
+  const std::string sheet = request.sheet.value_or("");
+  if (!ImportWorkbook(bytes, sheet, request.csv, list.Slots().data(), count, found)) {
+    std::vector<std::string> located;
+    if (found.problem == WorkbookProblem::NoSuchSheet)
+      located.push_back(source + ": " + Say<Msg::BookNoSuchSheet>(VisibleText(sheet)));
+    else if (found.problem != WorkbookProblem::None)
+      located.push_back(source + ": " + Described(found.problem, found.part));
+    for (std::size_t k = 0; k < found.places.size(); ++k)
+      located.push_back(LocatedInBook(source, found.places[k], found.problems.told[k]));
+    return Refuse(located, std::max(found.problems.total, located.size()), source, Shown(file));
+  }
+  list.SetCount(count);
+  const std::optional<FileFailure> failure = SaveList(file, list);
+  return failure ? FileError(Shown(file), *failure) : kDone;
+}
+
+// What export writes: as --format says, else as OUT's suffix names it, else CSV.
+ExportFormat FormatToWrite(const Request& request) {
+  if (request.exportFormat) return *request.exportFormat;
+  const std::optional<WorkbookFormat> named = WorkbookFormatOfName(request.output);
+  if (!named) return ExportFormat::Csv;
+  return *named == WorkbookFormat::Xlsx ? ExportFormat::Xlsx : ExportFormat::Ods;
 }
 
 // The CSV's bytes, from standard input for "-"; the failure, if any.
@@ -112,16 +178,30 @@ bool WritesOverItsInput(const std::string& written, const std::string& read) {
 }  // namespace
 
 int ExportCommand(const Request& request) {
-  if (request.output != "-" && WritesOverItsInput(request.output, request.operands[1]))
-    return kFailed;
+  const ExportFormat format = FormatToWrite(request);
+  const bool toStandardOutput = request.output == "-";
+  if (format != ExportFormat::Csv && toStandardOutput && StandardOutputIsTerminal())
+    return UsageError(Say<Msg::BookToTerminal>());
+  if (!toStandardOutput && WritesOverItsInput(request.output, request.operands[1])) return kFailed;
   const LoadedList loaded = LoadList(request.operands[1]);
   if (loaded.failure) return FileError(Shown(request.operands[1]), *loaded.failure);
   for (const std::string& part : UnreadParts(Shown(request.operands[1]), loaded.extent))
     Complain(part);
-  const std::string csv =
-      ExportCsv(loaded.list.Slots().data(), loaded.list.Count(), request.csv.excel);
-  if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
-  const FileResult result = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
+  const TJes* records = loaded.list.Slots().data();
+  const std::optional<std::string> bytes =
+      format == ExportFormat::Csv
+          ? ExportCsv(records, loaded.list.Count(), request.csv.excel)
+          : ExportWorkbook(
+                records, loaded.list.Count(),
+                format == ExportFormat::Xlsx ? WorkbookFormat::Xlsx : WorkbookFormat::Ods);
+  if (!bytes) {
+    Complain(Say<Msg::BookNotMade>(toStandardOutput ? Say<Msg::StandardOutput>()
+                                                    : Shown(request.output)));
+    return kFailed;
+  }
+  if (toStandardOutput) return WriteFileContent(*bytes) ? kDone : OutputFailed();
+  const FileResult result =
+      Files().replaceFile(request.output.c_str(), bytes->data(), bytes->size());
   return result == FileResult::Done ? kDone : FileError(Shown(request.output), FailureOf(result));
 }
 
@@ -133,6 +213,10 @@ int ImportCommand(const Request& request) {
   std::size_t size = 0;
   if (const std::optional<FileFailure> failure = ReadCsv(csvName, size))
     return FileError(standardInput ? Say<Msg::StandardInput>() : Shown(csvName), *failure);
+  const std::string source = standardInput ? Say<Msg::StandardInput>() : Escaped(csvName);
+  if (size <= kMostCsvBytes && IsWorkbook({csvBytes, size}))
+    return ImportFromWorkbook(request, {csvBytes, size}, source, file);
+  if (request.sheet) return UsageError(Say<Msg::SheetOfCsv>(Shown(csvName)));
   CsvProblems problems;
   Register list;
   int count = 0;
@@ -140,9 +224,7 @@ int ImportCommand(const Request& request) {
     problems.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
   else
     ImportCsv({csvBytes, size}, request.csv, list.Slots().data(), count, problems);
-  if (!problems.Empty())
-    return Refuse(standardInput ? Say<Msg::StandardInput>() : Escaped(csvName), Shown(file),
-                  problems);
+  if (!problems.Empty()) return Refuse(source, Shown(file), problems);
   list.SetCount(count);
   const std::optional<FileFailure> failure = SaveList(file, list);
   return failure ? FileError(Shown(file), *failure) : kDone;

@@ -194,11 +194,11 @@ bool RecordOutput::Finish() {
   return WriteFileContent(started_ ? "\n]\n" : "[]\n");
 }
 
-namespace {
-
 SumStyle PeoplesSumStyle() {
   return UserReadsRussian() ? SumStyle::Russian : SumStyle::English;
 }
+
+namespace {
 
 std::string GroupName(const SumGroup& group) {
   return group.value.empty() ? Utf8AsCp866(Say<Msg::EmptyValue>()) : InCarets(group.value);

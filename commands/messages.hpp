@@ -74,6 +74,20 @@ enum class Msg : std::uint8_t {
   CsvSameFile,
   OutOfMemory,
 
+  // Workbooks: export's sheet, and what keeps an import from reading one.
+  SheetName,
+  TotalRow,
+  UnknownExportFormat,
+  BookToTerminal,
+  BookNotMade,
+  SheetOfCsv,
+  BookNotWorkbook,
+  BookDamaged,
+  BookTooLarge,
+  BookDocumentType,
+  BookNoSuchSheet,
+  BookNoSheet,
+
   // Counted: the count is {1}.
   Records,
   Problems,
@@ -149,6 +163,12 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::CsvNoByteOrderMark:
     case Msg::CsvBadSepLine:
     case Msg::OutOfMemory:
+    case Msg::SheetName:
+    case Msg::TotalRow:
+    case Msg::BookToTerminal:
+    case Msg::BookNotWorkbook:
+    case Msg::BookTooLarge:
+    case Msg::BookNoSheet:
     case Msg::kCount:
       return 0;
     case Msg::UnknownCommand:
@@ -179,6 +199,12 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::NotCondition:
     case Msg::TableFull:
     case Msg::Sums:
+    case Msg::UnknownExportFormat:
+    case Msg::BookNotMade:
+    case Msg::SheetOfCsv:
+    case Msg::BookDamaged:
+    case Msg::BookDocumentType:
+    case Msg::BookNoSuchSheet:
       return 1;
     case Msg::ForeignOption:
     case Msg::MissingOperand:

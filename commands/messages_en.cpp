@@ -109,6 +109,27 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::CsvSameFile, {"{1}: the same file as {2}; nothing written"}},
         {Msg::OutOfMemory, {"out of memory; no file was changed"}},
 
+        {Msg::SheetName, {"Works"}},
+        {Msg::TotalRow, {"Total"}},
+        {Msg::UnknownExportFormat, {"unknown format {1}: csv, xlsx or ods"}},
+        {Msg::BookToTerminal,
+         {"a workbook is no text for a terminal: name a file with -o, or redirect standard "
+          "output"}},
+        {Msg::BookNotMade,
+         {"{1}: the workbook could not be made (temporary files); nothing "
+          "written"}},
+        {Msg::SheetOfCsv, {"--sheet: {1} is a CSV, not a workbook"}},
+        {Msg::BookNotWorkbook,
+         {"neither a CSV nor an .xlsx or .ods workbook: a zip of something else"}},
+        {Msg::BookDamaged, {"a damaged workbook: its part {1} cannot be read"}},
+        {Msg::BookTooLarge,
+         {"a workbook past the bounds read: too many parts, or parts too large once unpacked, "
+          "or too many cells"}},
+        {Msg::BookDocumentType,
+         {"its part {1} declares a document type, whose entities are never read"}},
+        {Msg::BookNoSuchSheet, {"no sheet '{1}'"}},
+        {Msg::BookNoSheet, {"a workbook without a sheet"}},
+
         {Msg::Records, {"{1} record", "{1} records"}},
         {Msg::Problems, {"{1} problem", "{1} problems"}},
         {Msg::Bytes, {"{1} byte", "{1} bytes"}},

@@ -17,6 +17,7 @@ enum class Opt {
   Reverse,
   Format,
   By,
+  Sheet,
 };
 
 struct OptionEntry {
@@ -38,6 +39,7 @@ inline constexpr OptionEntry kOptionTable[] = {
     {Opt::Where, '\0', true, "where", {"list"}},
     {Opt::Sort, '\0', true, "sort", {"list"}},
     {Opt::Reverse, '\0', false, "reverse", {"list"}},
-    {Opt::Format, '\0', true, "format", {"list", "total"}},
+    {Opt::Format, '\0', true, "format", {"list", "total", "export"}},
     {Opt::By, '\0', true, "by", {"total"}},
+    {Opt::Sheet, '\0', true, "sheet", {"import"}},
 };

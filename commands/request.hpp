@@ -11,6 +11,8 @@
 
 // How list and total write what they found.
 enum class Format { Lines, Table, Tsv, Json };
+// What export writes.
+enum class ExportFormat { Csv, Xlsx, Ods };
 
 // --where: the records whose field holds text, case and Ё apart.
 struct Condition {
@@ -19,16 +21,19 @@ struct Condition {
 };
 
 struct Request {
-  std::vector<std::string> operands;  // the command's name first
-  std::string output = "-";           // export's -o
-  CsvOptions csv;                     // the import's; its excel also the export's
+  std::vector<std::string> operands;         // the command's name first
+  std::string output = "-";                  // export's -o
+  CsvOptions csv;                            // the import's; its excel also the export's
+  std::optional<std::string> sheet;          // the import's --sheet, UTF-8
+  std::optional<ExportFormat> exportFormat;  // export's --format; none: from -o's suffix
 
   // The choices and formats of list and total.
   std::vector<Condition> where;
   std::optional<std::size_t> sortField;  // in kFields
   bool reverse = false;
   Format format = Format::Lines;
-  std::optional<std::size_t> byField;  // total's groups
+  std::optional<std::string> formatName;  // --format's value, where given
+  std::optional<std::size_t> byField;     // total's groups
 };
 
 // The commands on the table T and its count n, as the menu's commands use them.

@@ -12,6 +12,7 @@
 #include "commands/messages.hpp"
 #include "commands/sums.hpp"
 #include "console/charset.hpp"
+#include "console/text_streams.hpp"
 #include "records/fields.hpp"
 
 namespace {
@@ -107,8 +108,7 @@ SheetAsCsv AsCsv(const std::vector<SheetRow>& rows, std::optional<std::size_t> s
 // none for the whole sheet.
 std::string PlaceOf(const CsvProblem& problem, const SheetRead& sheet, const SheetAsCsv& csv,
                     const SheetRow& header) {
-  if (problem.line == 0 || problem.line >= csv.rowOfLine.size())
-    return {};
+  if (problem.line == 0 || problem.line >= csv.rowOfLine.size()) return {};
   std::optional<std::size_t> column;
   if (!problem.column.empty() && problem.kind != CsvProblem::MissingColumn)
     for (const auto& [number, cell] : header.cells)
@@ -158,7 +158,9 @@ std::optional<std::string> ExportWorkbook(const TJes* records, int count, Workbo
   return WriteWorkbook(sheet, format);
 }
 
-bool IsWorkbook(std::string_view bytes) { return bytes.starts_with(kZipStart); }
+bool IsWorkbook(std::string_view bytes) {
+  return bytes.starts_with(kZipStart);
+}
 
 bool ImportWorkbook(std::string_view bytes, std::string_view sheetName, const CsvOptions& options,
                     TJes* records, int& count, WorkbookImport& found) {
