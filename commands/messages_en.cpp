@@ -21,16 +21,17 @@ Commands (FILE is a list file; "-" reads one from standard input):
   add FILE SUM MATERIAL WORK CUSTOMER PERSON    append a record
   delete FILE N...     delete the records numbered N
   set FILE N FIELD=VALUE...                     change fields of record N
-  export [--excel] [-o OUT] FILE
-                       FILE as CSV (UTF-8) on standard output, or in OUT
-  import [--excel] [--charset=NAME] [--separator=C] CSV FILE
-                       FILE replaced by the records of CSV (-: standard input)
+  export [--excel] [--format=F] [-o OUT] FILE
+                       FILE as CSV (UTF-8), .xlsx or .ods, on stdout or in OUT
+  import [--excel] [--charset=NAME] [--separator=C] [--sheet=S] CSV FILE
+                       FILE replaced by records of CSV/.xlsx/.ods (-: stdin)
 Options:
       --where=FIELD=TEXT  list the records whose FIELD holds TEXT, in any case
       --sort=FIELD     list in the order of FIELD; --reverse: turned round
-      --format=F       list, total: lines, table, tsv or json
+      --format=F       lines, table, tsv, json; export: csv, xlsx, ods
       --by=FIELD       total: a total for each value of FIELD
-  -o, --output=OUT     where export writes the CSV (-: standard output)
+  -o, --output=OUT     where export writes (-: standard output)
+      --sheet=S        import: the workbook's sheet S, not its first
       --excel          for a spreadsheet: byte-order mark, ";", and a "'" in
                        front of a field a spreadsheet would run as a formula
       --charset=NAME   utf-8, utf-16 (by its mark), utf-16le, utf-16be, cp1251

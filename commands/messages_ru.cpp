@@ -25,16 +25,17 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
   add ФАЙЛ СУММА МАТЕРИАЛ РАБОТА ЗАКАЗЧИК ЛИЦО  добавить запись в конец
   delete ФАЙЛ N...     удалить записи с номерами N
   set ФАЙЛ N ПОЛЕ=ЗНАЧЕНИЕ...                   изменить поля записи N
-  export [--excel] [-o ВЫХОД] ФАЙЛ
-                       ФАЙЛ как CSV (UTF-8) на стандартный вывод или в ВЫХОД
-  import [--excel] [--charset=ИМЯ] [--separator=С] CSV ФАЙЛ
-                       записи CSV (-: стандартный ввод) вместо записей ФАЙЛА
+  export [--excel] [--format=Ф] [-o ВЫХОД] ФАЙЛ
+                       ФАЙЛ как CSV (UTF-8), .xlsx, .ods в ВЫХОД или на вывод
+  import [--excel] [--charset=ИМЯ] [--separator=С] [--sheet=Л] CSV ФАЙЛ
+                       записи CSV/.xlsx/.ods (-: ввод) вместо записей ФАЙЛА
 Параметры:
       --where=ПОЛЕ=ТЕКСТ  list: записи, где в ПОЛЕ есть ТЕКСТ (регистр любой)
       --sort=ПОЛЕ      list: по порядку ПОЛЯ; --reverse: в обратном порядке
-      --format=Ф       list, total: lines, table, tsv или json
+      --format=Ф       lines, table, tsv, json; export: csv, xlsx, ods
       --by=ПОЛЕ        total: итог для каждого значения ПОЛЯ
-  -o, --output=ВЫХОД   куда export пишет CSV (-: стандартный вывод)
+  -o, --output=ВЫХОД   куда export пишет (-: стандартный вывод)
+      --sheet=Л        import: лист Л книги, а не первый
       --excel          для электронной таблицы: метка порядка байтов, «;»
                        и «'» перед полем, которое таблица сочла бы формулой
       --charset=ИМЯ    utf-8, utf-16 (по метке), utf-16le, utf-16be, cp1251
