@@ -30,40 +30,50 @@ if(NOT EXISTS ${windows_libraries}/built)
       message(FATAL_ERROR "Building a workbook library for Windows failed; see ${log}")
     endif()
   endfunction()
-  # Configures, builds and installs the CMake project in source; TARGET builds that target alone
-  # and installs nothing.
-  function(build_windows_library source)
-    cmake_parse_arguments(PARSE_ARGV 1 library "" TARGET "")
-    set(build ${source}/build-windows)
+  # Configures the CMake project in source for Windows, as static libraries.
+  function(configure_windows_library source)
     windows_library_step(
-      ${source}-configure.log ${CMAKE_COMMAND} -S ${source} -B ${build} -DCMAKE_BUILD_TYPE=Release
-              -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_INSTALL_PREFIX=${windows_prefix}
-              -DBUILD_SHARED_LIBS=OFF -DZLIB_INCLUDE_DIR=${windows_prefix}/include
-              -DZLIB_LIBRARY=${windows_prefix}/lib/libz.a ${library_UNPARSED_ARGUMENTS})
-    if(NOT library_TARGET)
-      set(library_TARGET install)
+      ${source}-configure.log ${CMAKE_COMMAND} -S ${source} -B ${source}/build-windows
+              -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+              -DCMAKE_INSTALL_PREFIX=${windows_prefix} -DBUILD_SHARED_LIBS=OFF
+              -DZLIB_INCLUDE_DIR=${windows_prefix}/include
+              -DZLIB_LIBRARY=${windows_prefix}/lib/libz.a ${ARGN})
+  endfunction()
+  # Builds a configured project's target (by default, installs it).
+  function(build_windows_library source)
+    set(target install)
+    if(ARGC GREATER 1)
+      set(target ${ARGV1})
     endif()
-    windows_library_step(${source}-build.log ${CMAKE_COMMAND} --build ${build} -j ${jobs} --target
-                         ${library_TARGET})
+    windows_library_step(${source}-build.log ${CMAKE_COMMAND} --build ${source}/build-windows
+                         -j ${jobs} --target ${target})
   endfunction()
   # zlib's static library alone, as libz.a, the name everyone looks for.
-  build_windows_library(${zlib_source} TARGET zlibstatic)
+  configure_windows_library(${zlib_source})
+  build_windows_library(${zlib_source} zlibstatic)
   file(INSTALL ${zlib_source}/zlib.h ${zlib_source}/build-windows/zconf.h
        DESTINATION ${windows_prefix}/include)
   file(INSTALL ${zlib_source}/build-windows/libzlibstatic.a DESTINATION ${windows_prefix}/lib
        RENAME libz.a)
-  # Without document type declarations, which the program refuses anyway: Debian's patches test
-  # XML_DTD as its autotools build defines it, which the CMake build does otherwise.
-  build_windows_library(${expat_source}/expat -DEXPAT_DTD=OFF -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF
-                        -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF
-                        -DEXPAT_BUILD_PKGCONFIG=OFF)
+  set(expat ${expat_source}/expat)
+  configure_windows_library(${expat} -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF
+                            -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF
+                            -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF)
+  # Debian's patches test XML_DTD as its autotools build defines it, as 1; expat's CMake build
+  # defines it empty.
+  file(READ ${expat}/build-windows/expat_config.h expat_config)
+  string(REPLACE "#define XML_DTD\n" "#define XML_DTD 1\n" expat_config "${expat_config}")
+  file(WRITE ${expat}/build-windows/expat_config.h "${expat_config}")
+  build_windows_library(${expat})
   # Neither encryption nor compression beyond deflate: a workbook needs only deflate.
-  build_windows_library(
+  configure_windows_library(
     ${libzip_source} -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_OPENSSL=OFF
     -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF
     -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF)
+  build_windows_library(${libzip_source})
   # Its own copy of minizip, which its source package carries; Debian's build takes the system's.
-  build_windows_library(${xlsxwriter_source} -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF
-                        -DBUILD_EXAMPLES=OFF)
+  configure_windows_library(${xlsxwriter_source} -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF
+                            -DBUILD_EXAMPLES=OFF)
+  build_windows_library(${xlsxwriter_source})
   file(TOUCH ${windows_libraries}/built)
 endif()
