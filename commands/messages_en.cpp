@@ -121,7 +121,7 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
           "written"}},
         {Msg::SheetOfCsv, {"--sheet: {1} is a CSV, not a workbook"}},
         {Msg::BookNotWorkbook,
-         {"neither a CSV nor an .xlsx or .ods workbook: a zip of something else"}},
+         {"not a workbook that can be read: a damaged zip, or a zip of something else"}},
         {Msg::BookDamaged, {"a damaged workbook: its part {1} cannot be read"}},
         {Msg::BookTooLarge,
          {"a workbook past the bounds read: too many parts, or parts too large once unpacked, "

@@ -123,7 +123,8 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::BookNotMade,
          {"{1}: книгу не удалось составить (временные файлы); ничего не записано"}},
         {Msg::SheetOfCsv, {"--sheet: {1} — CSV, а не книга"}},
-        {Msg::BookNotWorkbook, {"ни CSV, ни книга .xlsx или .ods: zip чего-то другого"}},
+        {Msg::BookNotWorkbook,
+         {"не книга, которую можно прочесть: zip повреждён или содержит что-то другое"}},
         {Msg::BookDamaged, {"книга повреждена: её часть {1} не читается"}},
         {Msg::BookTooLarge,
          {"книга выходит за пределы чтения: слишком много частей, части слишком велики после "

@@ -104,18 +104,29 @@ SheetAsCsv AsCsv(const std::vector<SheetRow>& rows, std::optional<std::size_t> s
   return sheet;
 }
 
-// Where a problem of the CSV lies in the sheet: the cell under the title it names, or the row;
-// none for the whole sheet.
+// The header's column whose title, as a message shows it, is title: the first, or the last.
+std::optional<std::size_t> ColumnTitled(const SheetRow& header, const std::string& title,
+                                        bool last) {
+  std::optional<std::size_t> found;
+  for (const auto& [number, cell] : header.cells)
+    if (VisibleText(cell->text) == title) {
+      found = number;
+      if (!last) break;
+    }
+  return found;
+}
+
+// Where a problem of the CSV lies in the sheet: the cell under the title it names (a header's
+// unknown title itself; a repeated one where it comes again), or the row; none for the whole
+// sheet.
 std::string PlaceOf(const CsvProblem& problem, const SheetRead& sheet, const SheetAsCsv& csv,
                     const SheetRow& header) {
   if (problem.line == 0 || problem.line >= csv.rowOfLine.size()) return {};
   std::optional<std::size_t> column;
-  if (!problem.column.empty() && problem.kind != CsvProblem::MissingColumn)
-    for (const auto& [number, cell] : header.cells)
-      if (VisibleText(cell->text) == problem.column) {
-        column = number;
-        break;
-      }
+  if (problem.kind == CsvProblem::UnknownColumn || problem.kind == CsvProblem::RepeatedColumn)
+    column = ColumnTitled(header, problem.text, problem.kind == CsvProblem::RepeatedColumn);
+  else if (!problem.column.empty() && problem.kind != CsvProblem::MissingColumn)
+    column = ColumnTitled(header, problem.column, false);
   return CellName(sheet.name, csv.rowOfLine[problem.line], column);
 }
 

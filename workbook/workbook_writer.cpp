@@ -223,8 +223,9 @@ void AppendEscaped(std::string& xml, std::string_view text) {
   }
 }
 
-// A paragraph of ODF text, in which a run of blanks is one blank unless it is spelled out, and
-// a character that XML 1.0 cannot hold (the controls but TAB) stands as U+FFFD.
+// A paragraph of ODF text, in which a run of blanks is one blank unless it is spelled out, TAB and
+// LF are elements of their own, and any other control stands as U+FFFD, as ODF has no way to
+// hold one.
 void AppendParagraph(std::string& xml, std::string_view text) {
   xml += "<text:p>";
   std::size_t blanks = 0;
@@ -251,6 +252,8 @@ void AppendParagraph(std::string& xml, std::string_view text) {
     atStart = false;
     if (character == '\t') {
       xml += "<text:tab/>";
+    } else if (character == '\n') {
+      xml += "<text:line-break/>";
     } else if (static_cast<unsigned char>(character) < 0x20) {
       xml += "\xEF\xBF\xBD";
     } else {
