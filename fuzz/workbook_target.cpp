@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(sheet.cells.size() <= kCells, "no more cells than the bound");
     std::size_t text = 0;
     for (const CellRead& cell : sheet.cells) {
-      Require(!cell.text.empty() && !cell.name.empty(), "every cell read shows text and has a name");
+      Require(!cell.text.empty() && !cell.name.empty(),
+              "every cell read shows text and has a name");
       text += cell.text.size();
     }
     Require(text <= kTextBytes, "no more text than the bound");
