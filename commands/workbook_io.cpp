@@ -32,6 +32,7 @@ std::vector<SheetRow> RowsOf(const SheetRead& sheet) {
     row.cells[cell.column] = &cell;
   }
   std::vector<SheetRow> ordered;
+  ordered.reserve(rows.size());
   for (auto& [number, row] : rows)
     ordered.push_back(std::move(row));
   return ordered;
