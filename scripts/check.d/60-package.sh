@@ -85,7 +85,8 @@ package_check_headings() {
   local -A russian_name=(
     [NAME]="ИМЯ" [SYNOPSIS]="ОБЗОР" [DESCRIPTION]="ОПИСАНИЕ" [MENU]="МЕНЮ"
     ["READING ANSWERS"]="ЧТЕНИЕ ОТВЕТОВ" ["TERMINAL AND CHARSET"]="ТЕРМИНАЛ И КОДИРОВКА"
-    ["LIST FILES"]="ФАЙЛЫ СПИСКОВ" [COMMANDS]="КОМАНДЫ" [DIAGNOSTICS]="ДИАГНОСТИКА"
+    ["LIST FILES"]="ФАЙЛЫ СПИСКОВ" [COMMANDS]="КОМАНДЫ" [Workbooks]="Книги"
+    [DIAGNOSTICS]="ДИАГНОСТИКА"
     ["EXIT STATUS"]="СОСТОЯНИЕ ВЫХОДА"
     [ENVIRONMENT]="ОКРУЖЕНИЕ" [FILES]="ФАЙЛЫ" [EXAMPLES]="ПРИМЕРЫ" [NOTES]="ЗАМЕЧАНИЯ"
     [BUGS]="ОШИБКИ" [AUTHORS]="АВТОРЫ" ["SEE ALSO"]="СМОТРИТЕ ТАКЖЕ")
@@ -131,10 +132,15 @@ package_check_deb() {
     package_fail "$deb is not workreg $package_version" || return
   [[ $(dpkg-parsechangelog -l doc/changelog -S Version) == "$package_version" ]] ||
     package_fail "doc/changelog has no entry for $package_version" || return
-  # Found by dpkg-shlibdeps: the C library, and the C++ runtime unless it is linked in.
-  local depends
+  # Found by dpkg-shlibdeps: the C library, the C++ runtime unless it is linked in, and the
+  # workbooks' libraries, each of which it must name.
+  local depends library
   depends=$(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/, */\n/g')
-  grep -qx libc6 <<<"$depends" && ! grep -vxE 'libc6|libgcc-s1|libstdc\+\+6' <<<"$depends" ||
+  for library in libxlsxwriter4 libzip4 libexpat1; do
+    grep -qx "$library" <<<"$depends" || package_fail "$deb does not depend on $library" || return
+  done
+  grep -qx libc6 <<<"$depends" &&
+    ! grep -vxE 'libc6|libgcc-s1|libstdc\+\+6|libxlsxwriter4|libzip4|libexpat1|zlib1g' <<<"$depends" ||
     package_fail "unexpected dependencies: $(dpkg-deb -f "$deb" Depends)" || return
 
   rm -rf "$root"
