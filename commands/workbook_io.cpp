@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "commands/collation.hpp"
 #include "commands/formats.hpp"
 #include "commands/messages.hpp"
 #include "commands/sums.hpp"
@@ -38,11 +39,17 @@ std::vector<SheetRow> RowsOf(const SheetRead& sheet) {
   return ordered;
 }
 
-// Whether a header's title names the sum field, as the CSV import would take it.
+// Whether a header's title names the sum field as the CSV import would take it: by its title,
+// its name or its key, case and Ё apart, blanks around it left out.
 bool NamesSumField(std::string_view title) {
+  const std::size_t first = title.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::string cp866 =
+      Utf8AsCp866(title.substr(first, title.find_last_not_of(' ') - first + 1));
   const RecordField& sum = kFields[kSumField];
-  return title == sum.title || EqualIgnoringAsciiCase(title, sum.name) ||
-         EqualIgnoringAsciiCase(title, sum.key) || EqualIgnoringAsciiCase(title, sum.englishHead);
+  for (const std::string_view name : {sum.title, sum.name, sum.key, sum.englishHead})
+    if (EqualFolded(cp866, Utf8AsCp866(name))) return true;
+  return false;
 }
 
 std::optional<std::size_t> SumColumn(const SheetRow& header) {
