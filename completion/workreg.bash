@@ -10,24 +10,26 @@ _workreg_options() {
   case $1 in
   list) options+=" --where= --sort= --reverse --format=" ;;
   total) options+=" --by= --format=" ;;
-  export) options+=" --excel --output= -o" ;;
-  import) options+=" --excel --charset= --separator=" ;;
+  export) options+=" --excel --format= --output= -o" ;;
+  import) options+=" --excel --charset= --separator= --sheet=" ;;
   esac
   printf '%s\n' "$options"
 }
 
-# The values an option takes; files for -o, nothing to offer for the others.
+# The values an option of the command takes; files for -o, nothing to offer for the others.
 _workreg_values() {
   case $1 in
   --sort | --by) printf '%s\n' "$_workreg_fields" ;;
   --where) printf '%s=\n' $_workreg_fields ;;
-  --format) printf '%s\n' "lines table tsv json" ;;
+  --format) if [[ $2 == export ]]; then echo "csv xlsx ods"; else echo "lines table tsv json"; fi ;;
   --charset) printf '%s\n' "utf-8 cp1251 cp866" ;;
   esac
 }
 
 _workreg_takes_value() {
-  case $1 in -o | --output | --where | --sort | --format | --by | --charset | --separator) return 0 ;; esac
+  case $1 in -o | --output | --where | --sort | --format | --by | --charset | --separator | --sheet)
+    return 0 ;;
+  esac
   return 1
 }
 
@@ -65,7 +67,7 @@ _workreg() {
     if [[ $option == -o || $option == --output ]]; then
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     else
-      mapfile -t COMPREPLY < <(compgen -W "$(_workreg_values "$option")" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "$(_workreg_values "$option" "$command")" -- "$cur")
       [[ $option == --where ]] && compopt -o nospace 2>/dev/null
     fi
     return 0
@@ -86,7 +88,7 @@ _workreg() {
     compopt -o nospace 2>/dev/null
     return 0
   fi
-  # The list files, and the CSV of import.
+  # The list files, and the CSV or workbook of import.
   if ((operands == 0)) || [[ $command == list || $command == check || $command == total ]] ||
     [[ $command == import && $operands == 1 ]]; then
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")

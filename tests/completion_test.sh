@@ -33,13 +33,17 @@ expect "wine.csv works.dat" workreg check w
 expect "folder wine.csv works.dat" workreg list works.dat ""
 expect "--format= --help --reverse --sort= --version --where=" workreg list works.dat --
 expect "--by= --format= --help --version" workreg total --
-expect "--excel --help --output= --version" workreg export --
+expect "--excel --format= --help --output= --version" workreg export --
+expect "--charset= --excel --help --separator= --sheet= --version" workreg import --
 expect "customer material person sum work" workreg list --sort ""
 expect "material" workreg list --sort = m
 expect "customer material person sum work" workreg total --by = ""
 expect "work=" workreg list --where wo
 expect "json lines table tsv" workreg total --format ""
 expect "table tsv" workreg list works.dat --format = t
+expect "csv ods xlsx" workreg export --format ""
+expect "xlsx" workreg export works.dat --format = x
+expect "wine.csv works.dat" workreg import --sheet Работы w
 expect "cp1251 cp866 utf-8" workreg import --charset ""
 expect "wine.csv works.dat" workreg export -o w
 expect "folder wine.csv works.dat" workreg list --sort sum ""
