@@ -181,11 +181,11 @@ std::optional<std::string> WriteXlsx(const SheetToWrite& sheet) {
     return std::nullopt;
   }
   const auto path = folder.Path() / "book.xlsx";
-  const std::string temporary = folder.Path().string();
-  const std::string name = path.string();
-  lxw_workbook_options options{};
-  options.tmpdir = const_cast<char*>(temporary.c_str());
-  lxw_workbook* book = workbook_new_opt(name.c_str(), &options);
+  // libxlsxwriter takes UTF-8 names on Windows too; its own temporary files go where the system
+  // keeps them.
+  const std::u8string utf8 = path.u8string();
+  const std::string name(utf8.begin(), utf8.end());
+  lxw_workbook* book = workbook_new(name.c_str());
   if (book == nullptr) {
     return std::nullopt;
   }
