@@ -60,11 +60,12 @@ enum class WorkbookProblem {
 
 // The bounds a workbook is read in, so that any input is read in a few megabytes of memory and
 // in time that follows its size: a zip bomb stops at the first part that inflates past
-// kPartBytes, or once all parts together inflate past kInflatedBytes.
+// kPartBytes, or once all parts together inflate past kInflatedBytes. A part's bound is also the
+// most that expat holds of a token not yet closed. A register's workbook is a few kilobytes.
 inline constexpr std::size_t kWorkbookBytes = 16u << 20;
 inline constexpr std::size_t kWorkbookEntries = 1000;
-inline constexpr std::uint64_t kPartBytes = 32u << 20;
-inline constexpr std::uint64_t kInflatedBytes = 64u << 20;
+inline constexpr std::uint64_t kPartBytes = 2u << 20;
+inline constexpr std::uint64_t kInflatedBytes = 8u << 20;
 inline constexpr std::size_t kTextBytes = 1u << 20;  // of every cell's and shared string's text
 inline constexpr std::size_t kCells = 20000;
 
