@@ -76,6 +76,9 @@ struct SheetRead {
   std::string part{};  // the part of the zip that was damaged, where one was
 };
 
+// The spreadsheet's name of a column from 0: A to Z, then AA and on.
+std::string ColumnLetters(std::size_t column);
+
 // A cell's name in the spreadsheet's terms, its sheet's name first: "Работы!B7", quoted where
 // the sheet's name holds anything but letters, digits and "_" ("'My works'!B7"); for no column,
 // the whole row ("Работы!7:7").

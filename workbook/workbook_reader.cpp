@@ -185,14 +185,6 @@ class Archive {
 // ---------------------------------------------------------------------------------------------
 // What both formats share
 
-std::string ColumnLetters(std::size_t column) {
-  std::string letters;
-  for (std::size_t rest = column + 1; rest > 0; rest = (rest - 1) / 26) {
-    letters.insert(letters.begin(), static_cast<char>('A' + (rest - 1) % 26));
-  }
-  return letters;
-}
-
 // Gathers the cells of the sheet within the bounds.
 class CellCollector {
  public:
@@ -387,11 +379,14 @@ std::string ShowDate(std::string code, double serial, bool from1904) {
   return shown;
 }
 
-std::string Grouped(std::string digits) {
-  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(static_cast<std::size_t>(at), ",");
+// Built by appending, which GCC's optimiser does not misread as an overlapping copy.
+std::string Grouped(std::string_view digits) {
+  std::string grouped;
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && (digits.size() - at) % 3 == 0) grouped += ',';
+    grouped += digits[at];
   }
-  return digits;
+  return grouped;
 }
 
 std::string WithoutLiteralMarks(std::string part) {
@@ -916,6 +911,14 @@ SheetRead ReadOds(Archive& archive, std::string_view sheetName) {
 }
 
 }  // namespace
+
+std::string ColumnLetters(std::size_t column) {
+  std::string letters;
+  for (std::size_t rest = column + 1; rest > 0; rest = (rest - 1) / 26)
+    letters += static_cast<char>('A' + (rest - 1) % 26);
+  std::reverse(letters.begin(), letters.end());
+  return letters;
+}
 
 std::string CellName(std::string_view sheet, std::size_t row, std::optional<std::size_t> column) {
   const bool plain = !sheet.empty() && std::all_of(sheet.begin(), sheet.end(), [](char c) {

@@ -57,15 +57,6 @@ std::size_t TotalTitleColumn(const SheetToWrite& sheet) {
   return sheet.sumColumn == 0 ? 1 : 0;
 }
 
-// The spreadsheet's name of a column: A to Z, then AA and on.
-std::string ColumnLetters(std::size_t column) {
-  std::string letters;
-  for (std::size_t rest = column + 1; rest > 0; rest = (rest - 1) / 26) {
-    letters.insert(letters.begin(), static_cast<char>('A' + (rest - 1) % 26));
-  }
-  return letters;
-}
-
 double Amount(std::int64_t kopecks) {
   return static_cast<double>(kopecks) / 100.0;
 }
