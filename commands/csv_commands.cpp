@@ -115,6 +115,8 @@ std::string Described(WorkbookProblem problem, const std::string& part) {
       return Say<Msg::BookDocumentType>(shownPart);
     case WorkbookProblem::NoSheet:
       return Say<Msg::BookNoSheet>();
+    case WorkbookProblem::Unavailable:
+      return Say<Msg::BookUnavailable>();
     case WorkbookProblem::NoSuchSheet:
     case WorkbookProblem::None:
       break;

@@ -87,6 +87,7 @@ enum class Msg : std::uint8_t {
   BookDocumentType,
   BookNoSuchSheet,
   BookNoSheet,
+  BookUnavailable,
 
   // Counted: the count is {1}.
   Records,
@@ -169,6 +170,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::BookNotWorkbook:
     case Msg::BookTooLarge:
     case Msg::BookNoSheet:
+    case Msg::BookUnavailable:
     case Msg::kCount:
       return 0;
     case Msg::UnknownCommand:

@@ -117,8 +117,8 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
          {"a workbook is no text for a terminal: name a file with -o, or redirect standard "
           "output"}},
         {Msg::BookNotMade,
-         {"{1}: the workbook could not be made (temporary files); nothing "
-          "written"}},
+         {"{1}: the workbook could not be made (its temporary files, or the program's "
+          "workbook module); nothing written"}},
         {Msg::SheetOfCsv, {"--sheet: {1} is a CSV, not a workbook"}},
         {Msg::BookNotWorkbook,
          {"not a workbook that can be read: a damaged zip, or a zip of something else"}},
@@ -130,6 +130,8 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
          {"its part {1} declares a document type, whose entities are never read"}},
         {Msg::BookNoSuchSheet, {"no sheet '{1}'"}},
         {Msg::BookNoSheet, {"a workbook without a sheet"}},
+        {Msg::BookUnavailable,
+         {"workbooks cannot be read here: the program's workbook module cannot be loaded"}},
 
         {Msg::Records, {"{1} record", "{1} records"}},
         {Msg::Problems, {"{1} problem", "{1} problems"}},

@@ -174,7 +174,7 @@ std::optional<std::string> ExportWorkbook(const TJes* records, int count, Workbo
     sheet.rows.push_back(std::move(row));
   }
   sheet.total = {SumText(total, style), total};
-  return WriteWorkbook(sheet, format);
+  return WriteWorkbookOnDemand(sheet, format);
 }
 
 bool IsWorkbook(std::string_view bytes) {
@@ -183,7 +183,7 @@ bool IsWorkbook(std::string_view bytes) {
 
 bool ImportWorkbook(std::string_view bytes, std::string_view sheetName, const CsvOptions& options,
                     TJes* records, int& count, WorkbookImport& found) {
-  const SheetRead sheet = ReadWorkbook(bytes, sheetName);
+  const SheetRead sheet = ReadWorkbookOnDemand(bytes, sheetName);
   found.problem = sheet.problem;
   found.part = sheet.part;
   if (sheet.problem != WorkbookProblem::None) return false;

@@ -55,7 +55,8 @@ enum class WorkbookProblem {
   TooLarge,      // past the bounds below
   DocumentType,  // a part declares a document type, whose entities are never taken
   NoSuchSheet,
-  NoSheet,  // a workbook without any sheet
+  NoSheet,      // a workbook without any sheet
+  Unavailable,  // the workbook module could not be loaded
 };
 
 // The bounds a workbook is read in, so that any input is read in a few megabytes of memory and
@@ -87,3 +88,9 @@ std::string CellName(std::string_view sheet, std::size_t row, std::optional<std:
 // Reads one sheet of a workbook, either format, told from its bytes: the named one, or the first
 // without a name. Empty cells are left out; a formula's cell holds its stored value.
 SheetRead ReadWorkbook(std::string_view bytes, std::string_view sheetName);
+
+// The same two as the program reaches them: on POSIX from the workbook module, loaded the first
+// time one is called, so that no other command's start loads its libraries (a write gives none
+// and a read Unavailable where it cannot be); on Windows linked in.
+std::optional<std::string> WriteWorkbookOnDemand(const SheetToWrite& sheet, WorkbookFormat format);
+SheetRead ReadWorkbookOnDemand(std::string_view bytes, std::string_view sheetName);
