@@ -425,8 +425,12 @@ std::string ShowNumberFormat(const std::string& code, double number) {
     whole = Grouped(whole);
   }
   const bool negative = number < 0 && digits.find_first_not_of("0.") != std::string::npos;
-  return (negative ? "-" : "") + WithoutLiteralMarks(code.substr(0, first)) + whole + fraction +
-         WithoutLiteralMarks(code.substr(last + 1));
+  std::string shown = negative ? "-" : "";
+  shown += WithoutLiteralMarks(code.substr(0, first));
+  shown += whole;
+  shown += fraction;
+  shown += WithoutLiteralMarks(code.substr(last + 1));
+  return shown;
 }
 
 // The text a number shows in the given format.
