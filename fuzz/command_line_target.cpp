@@ -4,7 +4,8 @@
 // (add, delete, set, import) and those that read several (list, check, total) alike. Whatever
 // the input, the command line ends with status 0, 1 or 2; a command that ends with 1 or 2 leaves
 // every file as it was; one that ends with 0 leaves each file as it was or replaced whole, by a
-// list file of at most 99 records or by a CSV; and slot 0 stays as it was.
+// list file of at most 99 records, by a CSV or by a workbook that reads back; and slot 0 stays as
+// it was.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "tests/support/memory_storage.hpp"
 #include "tests/support/memory_streams.hpp"
 #include "tests/support/require.hpp"
+#include "workbook/workbook.hpp"
 
 namespace {
 
@@ -38,6 +40,10 @@ bool IsCsv(const std::string& bytes) {
          bytes.ends_with("\r\n");
 }
 
+bool IsWorkbook(const std::string& bytes) {
+  return ReadWorkbook(bytes, {}).problem == WorkbookProblem::None;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [name, bytes] : after) {
     auto earlier = before.find(name);
     if (earlier != before.end() && earlier->second == bytes) continue;
-    Require(IsListFile(bytes) || IsCsv(bytes), "a file changed is replaced whole by a new version");
+    Require(IsListFile(bytes) || IsCsv(bytes) || IsWorkbook(bytes),
+            "a file changed is replaced whole by a new version");
   }
   return 0;
 }
