@@ -11,15 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/arguments.hpp"
 #include "commands/commands.hpp"
 #include "commands/messages.hpp"
 #include "commands/options.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
+#include "platform/locale.hpp"
+#include "platform/text_streams.hpp"
 #include "records/fields.hpp"
 
 namespace {

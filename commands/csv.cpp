@@ -10,8 +10,8 @@
 #include <optional>
 #include <utility>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
-#include "console/charset.hpp"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
 #include "commands/messages.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
 #include "listfile/list_file.hpp"
+#include "platform/text_streams.hpp"
 
 namespace {
 

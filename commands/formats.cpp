@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "charset/charset.hpp"
 #include "commands/messages.hpp"
 #include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/sums.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
+#include "platform/locale.hpp"
+#include "platform/text_streams.hpp"
 #include "records/fields.hpp"
 
 std::string InCarets(std::string_view cp866) {

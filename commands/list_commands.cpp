@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/collation.hpp"
 #include "commands/formats.hpp"
 #include "commands/messages.hpp"
@@ -13,9 +14,8 @@
 #include "commands/report.hpp"
 #include "commands/request.hpp"
 #include "commands/sums.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
 #include "listfile/list_file.hpp"
+#include "platform/text_streams.hpp"
 #include "records/fields.hpp"
 
 namespace {

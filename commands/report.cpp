@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
+#include "charset/charset.hpp"
 #include "commands/messages.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
+#include "platform/locale.hpp"
+#include "platform/text_streams.hpp"
 #include "records/records.hpp"
 
 void Complain(const std::string& message) {

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 
 inline constexpr int kDone = 0;
 inline constexpr int kRefused = 1;  // data refused, or found damaged

@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "charset/charset.hpp"
 #include "commands/collation.hpp"
-#include "console/charset.hpp"
 
 namespace {
 

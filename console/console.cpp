@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/eight_bytes.hpp"
+#include "charset/eight_bytes.hpp"
 
 namespace {
 
@@ -209,15 +209,21 @@ void RecoverInput() {
   }
 }
 
+namespace {
+
+constexpr BufferedOutput kBufferedOutput = {Write, FlushOutput};
+
+}  // namespace
+
 void ClrScr() {
   Write("\n");
-  device->clearScreen();
+  device->clearScreen(kBufferedOutput);
 }
 
 void Pause() {
   Write("\n\n\n");
   Write(kPressAnyKey);
-  device->waitForKey();
+  device->waitForKey(kBufferedOutput, kPressAnyKey);
 }
 
 bool ToSystemName(const char* cp866, char* out, std::size_t size) {

@@ -1,6 +1,6 @@
 #include "listfile/list_file.hpp"
 
-#include "console/text_streams.hpp"
+#include "platform/text_streams.hpp"
 
 namespace {
 

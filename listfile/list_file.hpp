@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 
 // Whether a load reads on past the 99 records it takes, to tell how large the file is. The

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
-#include "console/charset.hpp"
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/record_builder.hpp"
 

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "listfile/file_store.hpp"
 #include "menu/menu.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/memory_console.hpp"

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 #include "tests/support/require.hpp"
 

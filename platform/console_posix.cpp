@@ -48,9 +48,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.hpp"
-#include "console/posix_signals.hpp"
-#include "console/text_streams.hpp"
+#include "charset/charset.hpp"
+#include "platform/console_device.hpp"
+#include "platform/locale.hpp"
+#include "platform/signals.hpp"
+#include "platform/text_streams.hpp"
 
 namespace {
 
@@ -180,6 +182,9 @@ struct ConsoleState {
   volatile std::sig_atomic_t keyModeOn = 0;
   // The wait was stopped and resumed, and its line is to be shown again.
   volatile std::sig_atomic_t resumed = 0;
+  // The console's output, and the line the wait shows, while it waits.
+  const BufferedOutput* output = nullptr;
+  std::string_view pressAnyKey;
 };
 
 ConsoleState state;
@@ -338,9 +343,9 @@ bool FirstKeyByte(unsigned char& byte) {
   for (;;) {
     if (state.resumed) {
       state.resumed = 0;
-      Write(kLineAnew);
-      Write(kPressAnyKey);
-      FlushOutput();
+      state.output->write(kLineAnew);
+      state.output->write(state.pressAnyKey);
+      state.output->flush();
     }
     ssize_t got = read(state.keyTerminal, &byte, 1);
     if (got >= 0 || errno != EINTR) return got == 1;
@@ -385,15 +390,17 @@ void WriteOutput(const char* bytes, std::size_t size) {
   WriteStandardOutput(converted, convertedSize);
 }
 
-void ClearScreen() {
-  if (!OutputIsTerminal()) return Write("\f");
-  FlushOutput();
+void ClearScreen(const BufferedOutput& output) {
+  if (!OutputIsTerminal()) return output.write("\f");
+  output.flush();
   WriteStandardOutput(kClearTerminal, sizeof kClearTerminal - 1);
 }
 
 // Nobody would see the line where standard output is not a terminal, so nobody is waited for.
-void WaitForKey() {
+void WaitForKey(const BufferedOutput& output, std::string_view pressAnyKey) {
   if (!OutputIsTerminal() || state.noControllingTerminal) return;
+  state.output = &output;
+  state.pressAnyKey = pressAnyKey;
   state.keyTerminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (state.keyTerminal < 0) {
     state.noControllingTerminal = errno == ENXIO;
@@ -404,7 +411,7 @@ void WaitForKey() {
     KeyMode mode;
     // Only now the line shows: a key pressed the moment it appears is neither echoed nor
     // held back until Enter.
-    FlushOutput();
+    output.flush();
     ReadKey();
   }
   close(state.keyTerminal);

@@ -48,8 +48,8 @@
 #include <iterator>
 #include <optional>
 
-#include "console/posix_signals.hpp"
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
+#include "platform/signals.hpp"
 
 struct FileToRead {
   int fd;

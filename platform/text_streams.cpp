@@ -1,7 +1,7 @@
 // What the command line's streams do the same on every platform.
-#include "console/text_streams.hpp"
+#include "platform/text_streams.hpp"
 
-#include "console/charset.hpp"
+#include "charset/charset.hpp"
 
 namespace {
 

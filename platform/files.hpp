@@ -49,8 +49,8 @@ inline bool SameFile(const FileId& a, const FileId& b) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Where the files are: the system's own, which each platform file provides (file_store_posix.cpp,
-// file_store_windows.cpp), or files in memory that the fuzz targets put in its place. Names are as
+// Where the files are: the system's own, which each platform file provides (files_posix.cpp,
+// files_windows.cpp), or files in memory that the fuzz targets put in its place. Names are as
 // the system takes them (ToSystemName).
 
 struct FileStore {

@@ -38,8 +38,8 @@
 #include <optional>
 #include <string>
 
-#include "console/charset.hpp"
-#include "listfile/file_store.hpp"
+#include "charset/charset.hpp"
+#include "platform/files.hpp"
 
 struct FileToRead {
   HANDLE handle;

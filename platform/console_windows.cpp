@@ -36,8 +36,10 @@
 #include <climits>
 #include <iterator>
 
-#include "console/console.hpp"
-#include "console/text_streams.hpp"
+#include "charset/charset.hpp"
+#include "platform/console_device.hpp"
+#include "platform/locale.hpp"
+#include "platform/text_streams.hpp"
 
 namespace {
 
@@ -194,9 +196,9 @@ bool OutputIsTerminal() {
   return OutputConsole() != nullptr;
 }
 
-void ClearScreen() {
+void ClearScreen(const BufferedOutput& output) {
   if (!OutputConsole()) return;  // a redirected stream keeps just the line end
-  FlushOutput();
+  output.flush();
   CONSOLE_SCREEN_BUFFER_INFO screen;
   if (!GetConsoleScreenBufferInfo(OutputConsole(), &screen)) return;
   DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
@@ -261,8 +263,8 @@ void TakeSecondHalf(const INPUT_RECORD& press) {
 // One key press from the console keyboard, taken as the console reports it: whole, whatever the
 // code page, and without echo. Key releases, mouse and window events, and a modifier or lock
 // key pressed alone are passed over. Keys pressed after it stay for the next read.
-void WaitForKey() {
-  FlushOutput();
+void WaitForKey(const BufferedOutput& output, std::string_view) {
+  output.flush();
   // Nobody sees the line where standard output is redirected, so nobody is waited for.
   if (!OutputConsole() || !ConsoleKeyboard()) return;
   INPUT_RECORD event;
