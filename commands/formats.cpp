@@ -8,7 +8,6 @@
 #include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/sums.hpp"
-#include "platform/locale.hpp"
 #include "platform/text_streams.hpp"
 #include "records/fields.hpp"
 
@@ -197,8 +196,9 @@ bool RecordOutput::Finish() {
 
 namespace {
 
+// The sums are written as the people of the run's language write them.
 SumStyle PeoplesSumStyle() {
-  return UserReadsRussian() ? SumStyle::Russian : SumStyle::English;
+  return LanguageInUse() == Language::Russian ? SumStyle::Russian : SumStyle::English;
 }
 
 std::string GroupName(const SumGroup& group) {
