@@ -13,9 +13,9 @@
 
 #include "charset/charset.hpp"
 #include "commands/arguments.hpp"
+#include "commands/command_table.hpp"
 #include "commands/commands.hpp"
 #include "commands/messages.hpp"
-#include "commands/options.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
 #include "platform/files.hpp"
@@ -24,27 +24,6 @@
 #include "records/fields.hpp"
 
 namespace {
-
-constexpr std::size_t kAnyNumber = SIZE_MAX;
-
-struct Command {
-  std::string_view name;
-  std::string (*operands)();  // as the usage writes them
-  std::size_t fewestOperands;
-  std::size_t mostOperands;
-  int (*run)(const Request&);
-};
-
-const Command kCommands[] = {
-    {"list", Say<Msg::FilesOperand>, 1, kAnyNumber, ListCommand},
-    {"check", Say<Msg::FilesOperand>, 1, kAnyNumber, CheckCommand},
-    {"total", Say<Msg::FilesOperand>, 1, kAnyNumber, TotalCommand},
-    {"add", Say<Msg::AddOperands>, 6, 6, AddCommand},
-    {"delete", Say<Msg::DeleteOperands>, 2, kAnyNumber, DeleteCommand},
-    {"set", Say<Msg::SetOperands>, 3, kAnyNumber, SetCommand},
-    {"export", Say<Msg::FileOperand>, 1, 1, ExportCommand},
-    {"import", Say<Msg::CsvAndFileOperands>, 2, 2, ImportCommand},
-};
 
 // What the arguments asked for: the request, and the options given, to be checked against the
 // command.
@@ -135,11 +114,7 @@ bool TakeCondition(std::string_view value, std::vector<Condition>& where) {
 }
 
 bool TakeFormat(std::string_view value, Format& format) {
-  constexpr std::pair<std::string_view, Format> kFormats[] = {{"lines", Format::Lines},
-                                                              {"table", Format::Table},
-                                                              {"tsv", Format::Tsv},
-                                                              {"json", Format::Json}};
-  for (const auto& [name, known] : kFormats)
+  for (const auto& [name, known] : kFormatNames)
     if (EqualIgnoringAsciiCase(value, name)) {
       format = known;
       return true;
@@ -226,14 +201,13 @@ int Run(const Parsed& parsed) {
   const std::vector<std::string>& operands = parsed.request.operands;
   if (operands.empty()) return UsageError(Say<Msg::NoCommand>());
   const std::string& name = operands[0];
-  const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                        [&](const Command& c) { return c.name == name; });
+  const CommandEntry* command =
+      std::find_if(std::begin(kCommands), std::end(kCommands),
+                   [&](const CommandEntry& entry) { return entry.name == name; });
   if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(Shown(name)));
-  for (Opt id : parsed.given) {
-    const auto& takers = EntryOf(static_cast<int>(id)).commands;
-    if (std::find(takers.begin(), takers.end(), name) == takers.end())
+  for (Opt id : parsed.given)
+    if (std::ranges::find(command->options, id) == command->options.end())
       return UsageError(Say<Msg::ForeignOption>(LongName(static_cast<int>(id)), name));
-  }
   const std::size_t given = operands.size() - 1;
   if (given < command->fewestOperands)
     return UsageError(Say<Msg::MissingOperand>(name, command->operands()));
@@ -245,8 +219,9 @@ int Run(const Parsed& parsed) {
 }  // namespace
 
 bool OpensInTheMenu(const std::string& argument) {
-  const bool command = std::any_of(std::begin(kCommands), std::end(kCommands),
-                                   [&](const Command& c) { return c.name == argument; });
+  const bool command =
+      std::any_of(std::begin(kCommands), std::end(kCommands),
+                  [&](const CommandEntry& entry) { return entry.name == argument; });
   return !command && !argument.starts_with('-') && Files().fileId(argument.c_str()).known;
 }
 

@@ -772,16 +772,7 @@ std::string ExportCsv(const TJes* records, int count, bool excel) {
 }
 
 bool CsvCharsetNamed(std::string_view name, CsvCharset& charset) {
-  constexpr std::pair<std::string_view, CsvCharset> kNames[] = {
-      {"utf-8", CsvCharset::Utf8},       {"utf8", CsvCharset::Utf8},
-      {"utf-16", CsvCharset::Utf16},     {"utf16", CsvCharset::Utf16},
-      {"utf-16le", CsvCharset::Utf16Le}, {"utf16le", CsvCharset::Utf16Le},
-      {"utf-16be", CsvCharset::Utf16Be}, {"utf16be", CsvCharset::Utf16Be},
-      {"cp1251", CsvCharset::Cp1251},    {"windows-1251", CsvCharset::Cp1251},
-      {"1251", CsvCharset::Cp1251},      {"cp866", CsvCharset::Cp866},
-      {"ibm866", CsvCharset::Cp866},     {"866", CsvCharset::Cp866},
-  };
-  for (const auto& [known, named] : kNames)
+  for (const auto& [known, named] : kCsvCharsetNames)
     if (EqualIgnoringAsciiCase(name, known)) {
       charset = named;
       return true;
