@@ -87,15 +87,12 @@ int Refuse(const std::string& csvName, const std::string& fileName, const CsvPro
 }
 
 // The CSV's bytes, from standard input for "-"; the failure, if any.
-std::optional<FileFailure> ReadCsv(const std::string& csvName, std::size_t& size) {
+FileOutcome ReadCsv(const std::string& csvName, std::size_t& size) {
   if (csvName == "-") {
     if (ReadStandardInput(csvBytes, sizeof csvBytes, size)) return std::nullopt;
     return FileFailure{FileResult::ReadFailed};
   }
-  const FileResult result =
-      Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
-  if (result == FileResult::Done) return std::nullopt;
-  return FailureOf(result);
+  return Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
 }
 
 // Whether the file to be written is the one read ("-": standard input), under whatever name; told
@@ -121,8 +118,8 @@ int ExportCommand(const Request& request) {
   const std::string csv =
       ExportCsv(loaded.list.Slots().data(), loaded.list.Count(), request.csv.excel);
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
-  const FileResult result = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
-  return result == FileResult::Done ? kDone : FileError(Shown(request.output), FailureOf(result));
+  const FileOutcome written = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
+  return written ? FileError(Shown(request.output), *written) : kDone;
 }
 
 int ImportCommand(const Request& request) {
@@ -131,7 +128,7 @@ int ImportCommand(const Request& request) {
   const bool standardInput = csvName == "-";
   if (WritesOverItsInput(file, csvName)) return kFailed;
   std::size_t size = 0;
-  if (const std::optional<FileFailure> failure = ReadCsv(csvName, size))
+  if (const FileOutcome failure = ReadCsv(csvName, size))
     return FileError(standardInput ? Say<Msg::StandardInput>() : Shown(csvName), *failure);
   CsvProblems problems;
   Register list;
@@ -144,6 +141,6 @@ int ImportCommand(const Request& request) {
     return Refuse(standardInput ? Say<Msg::StandardInput>() : Escaped(csvName), Shown(file),
                   problems);
   list.SetCount(count);
-  const std::optional<FileFailure> failure = SaveList(file, list);
+  const FileOutcome failure = SaveList(file, list);
   return failure ? FileError(Shown(file), *failure) : kDone;
 }

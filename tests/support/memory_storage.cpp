@@ -107,8 +107,10 @@ int NoSystemError() {
   return 0;
 }
 
-const FileStore kMemoryFiles = {ReplaceFile, ReadFile,        Leftovers,
-                                FileIdOf,    StandardInputId, NoSystemError};
+using Told = FilesTellingWhy<ReplaceFile, ReadFile, NoSystemError>;
+
+const FileStore kMemoryFiles = {Told::ReplaceFile, Told::ReadFile, Leftovers, FileIdOf,
+                                StandardInputId};
 
 }  // namespace
 
