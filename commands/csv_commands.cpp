@@ -74,16 +74,14 @@ std::string Located(const std::string& csvName, const CsvProblem& problem) {
   return where + Described(problem);
 }
 
-int Refuse(const std::string& csvName, const std::string& fileName, const CsvProblems& problems) {
-  std::string told;
+// Each problem told, and how many more were found than told.
+std::vector<std::string> Told(const std::string& csvName, const CsvProblems& problems) {
+  std::vector<std::string> told;
   for (const CsvProblem& problem : problems.told)
-    told += "workreg: " + Located(csvName, problem) + "\n";
+    told.push_back(Located(csvName, problem));
   if (problems.total > problems.told.size())
-    told += "workreg: " +
-            Counted<Msg::AndMoreProblems>(problems.total - problems.told.size(), csvName) + "\n";
-  told += "workreg: " + Say<Msg::NotWritten>(fileName) + "\n";
-  WriteText(TextStream::Error, told);
-  return kRefused;
+    told.push_back(Counted<Msg::AndMoreProblems>(problems.total - problems.told.size(), csvName));
+  return told;
 }
 
 // The CSV's bytes, from standard input for "-"; the failure, if any.
@@ -113,8 +111,7 @@ int ExportCommand(const Request& request) {
     return kFailed;
   const LoadedList loaded = LoadList(request.operands[1]);
   if (loaded.failure) return FileError(Shown(request.operands[1]), *loaded.failure);
-  for (const std::string& part : UnreadParts(Shown(request.operands[1]), loaded.extent))
-    Complain(part);
+  Complain(UnreadParts(Shown(request.operands[1]), loaded.extent));
   const std::string csv =
       ExportCsv(loaded.list.Slots().data(), loaded.list.Count(), request.csv.excel);
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
@@ -138,8 +135,8 @@ int ImportCommand(const Request& request) {
   else
     ImportCsv({csvBytes, size}, request.csv, list.Slots().data(), count, problems);
   if (!problems.Empty())
-    return Refuse(standardInput ? Say<Msg::StandardInput>() : Escaped(csvName), Shown(file),
-                  problems);
+    return Refuse(Told(standardInput ? Say<Msg::StandardInput>() : Escaped(csvName), problems),
+                  Shown(file));
   list.SetCount(count);
   const FileOutcome failure = SaveList(file, list);
   return failure ? FileError(Shown(file), *failure) : kDone;

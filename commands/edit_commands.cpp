@@ -14,13 +14,6 @@
 
 namespace {
 
-int Refuse(const std::vector<std::string>& problems, const std::string& name) {
-  for (const std::string& problem : problems)
-    Complain(problem);
-  Complain(Say<Msg::NotWritten>(name));
-  return kRefused;
-}
-
 // The list file changed by change(list, problems), which tells what it refuses into problems;
 // nothing is written unless it refuses nothing. A file that a load takes only in part is refused,
 // since writing it back would lose the rest.

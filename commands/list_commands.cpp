@@ -65,8 +65,7 @@ int ListCommand(const Request& request) {
   const int status =
       ForEachListFile(request, [&](const std::string& file, const LoadedList& loaded) {
         // What a load leaves out is told, so that a CSV listed by mistake is at least noticed.
-        for (const std::string& part : UnreadParts(ShownFile(file), loaded.extent))
-          Complain(part);
+        Complain(UnreadParts(ShownFile(file), loaded.extent));
         outputFailed = !output.Write(file, loaded.list, ChosenRecords(loaded.list, request));
         return outputFailed ? OutputFailed() : kDone;
       });
@@ -171,8 +170,7 @@ int TotalCommand(const Request& request) {
   const int status =
       ForEachListFile(request, [&](const std::string& file, const LoadedList& loaded) {
         const std::string name = ShownFile(file);
-        for (const std::string& part : UnreadParts(name, loaded.extent))
-          Complain(part);
+        Complain(UnreadParts(name, loaded.extent));
         int added = kDone;
         for (int i = 1; i <= loaded.list.Count(); ++i)
           if (!AddRecordSum(name, loaded.list, i, request.byField, totals)) added = kRefused;

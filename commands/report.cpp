@@ -9,7 +9,20 @@
 #include "records/records.hpp"
 
 void Complain(const std::string& message) {
-  WriteText(TextStream::Error, "workreg: " + message + "\n");
+  Complain(std::vector<std::string>{message});
+}
+
+void Complain(const std::vector<std::string>& messages) {
+  std::string told;
+  for (const std::string& message : messages)
+    told += "workreg: " + message + "\n";
+  if (!told.empty()) WriteText(TextStream::Error, told);
+}
+
+int Refuse(std::vector<std::string> problems, const std::string& shownFile) {
+  problems.push_back(Say<Msg::NotWritten>(shownFile));
+  Complain(problems);
+  return kRefused;
 }
 
 int UsageError(const std::string& message) {

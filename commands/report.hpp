@@ -14,8 +14,12 @@ inline constexpr int kDone = 0;
 inline constexpr int kRefused = 1;  // data refused, or found damaged
 inline constexpr int kFailed = 2;   // a usage error, or a file that could not be used
 
-// "workreg: message" on standard error.
+// "workreg: message" on standard error: the one place a message gets the program's name. Several
+// go out in one write, each on a line of its own.
 void Complain(const std::string& message);
+void Complain(const std::vector<std::string>& messages);
+// The problems found, then that the file (as Shown) was not written; kRefused.
+int Refuse(std::vector<std::string> problems, const std::string& shownFile);
 // The message, then the hint at --help; kFailed.
 int UsageError(const std::string& message);
 // What went wrong with the file, in the system's own words where it gave a reason; kFailed.
