@@ -66,30 +66,30 @@ std::string OptionError(int status, std::string_view written) {
   if (!written.starts_with("--")) {
     const std::string shortName = {'-', static_cast<char>(optopt)};
     return status == ':' ? Say<Msg::NeedsValue>(shortName)
-                         : Say<Msg::UnknownOption>(Shown(shortName));
+                         : Say<Msg::UnknownOption>(QuotedName(shortName));
   }
   const std::size_t equals = written.find('=');
-  if (optopt == 0) return Say<Msg::UnknownOption>(Shown(written.substr(0, equals)));
+  if (optopt == 0) return Say<Msg::UnknownOption>(QuotedName(written.substr(0, equals)));
   return equals != std::string_view::npos ? Say<Msg::TakesNoValue>(LongName(optopt))
                                           : Say<Msg::NeedsValue>(LongName(optopt));
 }
 
 bool TakeCharset(std::string_view value, CsvOptions& csv) {
   if (CsvCharsetNamed(value, csv.charset)) return true;
-  UsageError(Say<Msg::UnknownCharset>(VisibleText(value)));
+  UsageError(Say<Msg::UnknownCharset>(TextForMessage(value)));
   return false;
 }
 
 bool TakeSeparator(std::string_view value, CsvOptions& csv) {
   if (CsvSeparatorNamed(value, csv.separator)) return true;
-  UsageError(Say<Msg::UnusableSeparator>(VisibleText(value)));
+  UsageError(Say<Msg::UnusableSeparator>(TextForMessage(value)));
   return false;
 }
 
 // A field named by an option's value, into field; false, with the usage error told, for none.
 bool TakeField(std::string_view value, std::optional<std::size_t>& field) {
   field = FieldNamed(value);
-  if (!field) UsageError(Say<Msg::UnknownField>(Shown(value)));
+  if (!field) UsageError(Say<Msg::UnknownField>(QuotedName(value)));
   return field.has_value();
 }
 
@@ -97,7 +97,7 @@ bool TakeField(std::string_view value, std::optional<std::size_t>& field) {
 bool TakeCondition(std::string_view value, std::vector<Condition>& where) {
   const std::size_t equals = value.find('=');
   if (equals == std::string_view::npos) {
-    UsageError(Say<Msg::NotCondition>(Shown(value)));
+    UsageError(Say<Msg::NotCondition>(QuotedName(value)));
     return false;
   }
   std::optional<std::size_t> field;
@@ -119,7 +119,7 @@ bool TakeFormat(std::string_view value, Format& format) {
       format = known;
       return true;
     }
-  UsageError(Say<Msg::UnknownFormat>(Shown(value)));
+  UsageError(Say<Msg::UnknownFormat>(QuotedName(value)));
   return false;
 }
 
@@ -204,7 +204,7 @@ int Run(const Parsed& parsed) {
   const CommandEntry* command =
       std::find_if(std::begin(kCommands), std::end(kCommands),
                    [&](const CommandEntry& entry) { return entry.name == name; });
-  if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(Shown(name)));
+  if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(QuotedName(name)));
   for (Opt id : parsed.given)
     if (std::ranges::find(command->options, id) == command->options.end())
       return UsageError(Say<Msg::ForeignOption>(LongName(static_cast<int>(id)), name));
@@ -212,7 +212,7 @@ int Run(const Parsed& parsed) {
   if (given < command->fewestOperands)
     return UsageError(Say<Msg::MissingOperand>(name, command->operands()));
   if (given > command->mostOperands)
-    return UsageError(Say<Msg::ExtraOperand>(Shown(operands[command->mostOperands + 1])));
+    return UsageError(Say<Msg::ExtraOperand>(QuotedName(operands[command->mostOperands + 1])));
   return command->run(parsed.request);
 }
 

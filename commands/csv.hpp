@@ -94,7 +94,7 @@ struct CsvProblem {
 inline constexpr std::size_t kProblemsTold = 20;
 
 // What is wrong with a CSV: the first kProblemsTold problems in the order of its lines, and how
-// many there are in all. Every text in them is as a message shows it (VisibleText).
+// many there are in all. Every text in them is as a message shows it (TextForMessage).
 struct CsvProblems {
   std::vector<CsvProblem> told;
   std::size_t total = 0;

@@ -99,8 +99,8 @@ bool WritesOverItsInput(const std::string& written, const std::string& read) {
   const bool standardInput = read == "-";
   const FileId readId = standardInput ? Files().standardInputId() : Files().fileId(read.c_str());
   if (!SameFile(Files().fileId(written.c_str()), readId)) return false;
-  Complain(Say<Msg::CsvSameFile>(Shown(written),
-                                 standardInput ? Say<Msg::StandardInput>() : Shown(read)));
+  Complain(Say<Msg::CsvSameFile>(QuotedName(written),
+                                 standardInput ? Say<Msg::StandardInput>() : QuotedName(read)));
   return true;
 }
 
@@ -110,13 +110,13 @@ int ExportCommand(const Request& request) {
   if (request.output != "-" && WritesOverItsInput(request.output, request.operands[1]))
     return kFailed;
   const LoadedList loaded = LoadList(request.operands[1]);
-  if (loaded.failure) return FileError(Shown(request.operands[1]), *loaded.failure);
-  Complain(UnreadParts(Shown(request.operands[1]), loaded.extent));
+  if (loaded.failure) return FileError(QuotedName(request.operands[1]), *loaded.failure);
+  Complain(UnreadParts(QuotedName(request.operands[1]), loaded.extent));
   const std::string csv =
       ExportCsv(loaded.list.Slots().data(), loaded.list.Count(), request.csv.excel);
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
   const FileOutcome written = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
-  return written ? FileError(Shown(request.output), *written) : kDone;
+  return written ? FileError(QuotedName(request.output), *written) : kDone;
 }
 
 int ImportCommand(const Request& request) {
@@ -126,7 +126,7 @@ int ImportCommand(const Request& request) {
   if (WritesOverItsInput(file, csvName)) return kFailed;
   std::size_t size = 0;
   if (const FileOutcome failure = ReadCsv(csvName, size))
-    return FileError(standardInput ? Say<Msg::StandardInput>() : Shown(csvName), *failure);
+    return FileError(standardInput ? Say<Msg::StandardInput>() : QuotedName(csvName), *failure);
   CsvProblems problems;
   Register list;
   int count = 0;
@@ -135,9 +135,9 @@ int ImportCommand(const Request& request) {
   else
     ImportCsv({csvBytes, size}, request.csv, list.Slots().data(), count, problems);
   if (!problems.Empty())
-    return Refuse(Told(standardInput ? Say<Msg::StandardInput>() : Escaped(csvName), problems),
-                  Shown(file));
+    return Refuse(Told(standardInput ? Say<Msg::StandardInput>() : EscapedName(csvName), problems),
+                  QuotedName(file));
   list.SetCount(count);
   const FileOutcome failure = SaveList(file, list);
-  return failure ? FileError(Shown(file), *failure) : kDone;
+  return failure ? FileError(QuotedName(file), *failure) : kDone;
 }
