@@ -82,7 +82,8 @@ inline constexpr CommandEntry kCommands[] = {
     {"import", Say<Msg::CsvAndFileOperands>, 2, 2, kImportOptions, ImportCommand},
 };
 
-// The names --format takes, in any case.
+// The names --format takes, in any case. A new format is a Format, its name here and its writing
+// in formats.cpp.
 inline constexpr std::pair<std::string_view, Format> kFormatNames[] = {{"lines", Format::Lines},
                                                                        {"table", Format::Table},
                                                                        {"tsv", Format::Tsv},

@@ -23,6 +23,7 @@ constexpr std::size_t ValuesOf(Msg id) {
 // ---------------------------------------------------------------------------------------------
 // Saying a text in the language of the run
 
+// To add a language: the README's Development section says where it is chosen and written.
 enum class Language { English, Russian };
 
 // The language every text is said in from now on.
