@@ -102,7 +102,8 @@ int wmain(int argc, wchar_t** argv) {
     return Fail(L"Папка «Документы» не найдена.");
   if (argc > 1 && std::wstring_view(argv[1]) == L"/cmd") {
     std::wstring interpreter = CommandInterpreterWithWorkreg();
-    if (interpreter.empty()) return Fail(L"Командная строка не найдена: не задана переменная ComSpec.");
+    if (interpreter.empty())
+      return Fail(L"Командная строка не найдена: не задана переменная ComSpec.");
     return RunInThisConsole(interpreter);
   }
   return RunInThisConsole(FolderOfThisProgram() + L"workreg.exe");
