@@ -7,7 +7,7 @@
 # runs it under wine).
 
 check_packages() {
-  echo dpkg-dev groff-base groff man-db lintian file g++-mingw-w64-x86-64 nsis icoutils python3
+  echo dpkg-dev groff-base man-db lintian file g++-mingw-w64-x86-64 nsis icoutils python3
 }
 
 package_fail() {
