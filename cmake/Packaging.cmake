@@ -80,7 +80,7 @@ if(documents)
   add_custom_target(documents ALL DEPENDS ${documents})
 endif()
 
-set(CPACK_PACKAGE_VENDOR "workreg developers")
+set(CPACK_PACKAGE_VENDOR "${WORKREG_VENDOR}")
 # Whoever builds the package for others names themselves here; the placeholder's domain is
 # reserved for examples, and scripts/check reminds the packager of it.
 set(CPACK_PACKAGE_CONTACT "workreg developers <workreg@example.org>"

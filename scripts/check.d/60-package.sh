@@ -254,11 +254,13 @@ package_check_windows_program() {
   [[ $(package_fixed_version "$exe") == "$package_version.0" ]] ||
     package_fail "$exe has the file version $(package_fixed_version "$exe")" || return
   local key expected
-  for key in ProductName ProductVersion FileVersion LegalCopyright OriginalFilename; do
+  for key in ProductName ProductVersion FileVersion LegalCopyright CompanyName OriginalFilename; do
     case $key in
       ProductName) expected=workreg ;;
       ProductVersion | FileVersion) expected=$package_version ;;
       LegalCopyright) expected=$(grep -m1 '^Copyright ' LICENSE) ;;
+      # The holder that the copyright line names, after the years.
+      CompanyName) expected=$(grep -m1 '^Copyright ' LICENSE | sed -E 's/^Copyright \([cC]\) [-0-9, ]+(the )?//') ;;
       OriginalFilename) expected=$(basename "$exe") ;;
     esac
     [[ $(package_version_value "$exe" "$key") == "$expected" ]] ||
