@@ -123,6 +123,8 @@ if(WIN32)
   set(CPACK_NSIS_DISPLAY_NAME "Реестр работ (workreg)")
   set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/app/windows/workreg.ico)
   set(CPACK_NSIS_MUI_UNIICON ${CPACK_NSIS_MUI_ICON})
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE CPACK_NSIS_WORKREG_COPYRIGHT REGEX "^Copyright "
+       LIMIT_COUNT 1)
   # The licence page shows it with CR LF line ends, where the build made it so. A variable of
   # the template's own: CPack wants CPACK_RESOURCE_FILE_LICENSE before anything is built.
   set(CPACK_NSIS_WORKREG_LICENSE ${CPACK_RESOURCE_FILE_LICENSE})
