@@ -570,9 +570,15 @@ std::string SystemErrorText(int code) {
 
 namespace {
 
+// Every charset a locale may have writes ASCII as ASCII: such a text, as the English help and
+// messages are, goes out without the locale even read.
+bool IsAscii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool WriteUserText(TextStream stream, std::string_view utf8) {
   int fd = stream == TextStream::Output ? STDOUT_FILENO : STDERR_FILENO;
-  if (LocaleSpeaksUtf8()) return WriteAll(fd, utf8.data(), utf8.size());
+  if (IsAscii(utf8) || LocaleSpeaksUtf8()) return WriteAll(fd, utf8.data(), utf8.size());
   std::string text = Converted(utf8, std::string(Charset().Codeset()) + "//TRANSLIT", "UTF-8");
   return WriteAll(fd, text.data(), text.size());
 }
