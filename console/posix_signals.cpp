@@ -78,17 +78,35 @@ SignalsHeld::~SignalsHeld() {
   sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-SignalActions::SignalActions(std::span<const int> signals, void (*handler)(int))
-    : signals_(signals) {
+namespace {
+
+// The handler goes in with one call a signal, which also tells the earlier action, and the earlier
+// action straight back where it was to ignore: held back meanwhile, an ignored signal that comes
+// then is thrown away with the handler gone, never handled.
+void Handle(std::span<const int> signals, void (*handler)(int), struct sigaction* previous) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   for (int signal : signals)
     sigaddset(&action.sa_mask, signal);
+  SignalsHeld held(signals);
   for (std::size_t i = 0; i < signals.size(); ++i) {
-    sigaction(signals[i], nullptr, &previous_[i]);
-    if (previous_[i].sa_handler != SIG_IGN) sigaction(signals[i], &action, nullptr);
+    sigaction(signals[i], &action, &previous[i]);
+    if (previous[i].sa_handler == SIG_IGN && handler != SIG_IGN)
+      sigaction(signals[i], &previous[i], nullptr);
   }
+}
+
+}  // namespace
+
+void HandleForTheRun(std::span<const int> signals, void (*handler)(int)) {
+  struct sigaction previous[NSIG];
+  Handle(signals, handler, previous);
+}
+
+SignalActions::SignalActions(std::span<const int> signals, void (*handler)(int))
+    : signals_(signals) {
+  Handle(signals, handler, previous_);
 }
 
 SignalActions::~SignalActions() {

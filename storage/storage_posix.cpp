@@ -92,11 +92,14 @@ void OnEndingSignal(int number) {
   RaiseWithDefaultAction(number);
 }
 
-// The handler is put in place by the first save and stays for the run: putting it in place and
-// back for each of the fifty-odd ending signals would cost every save more than its writes. The
-// signals of a failed write are ignored by then, and keep their own action outside a save.
+// The handler is put in place by the first save and stays for the run, never put back: a call
+// for each of the fifty-odd ending signals at every save would cost it more than its writes, and
+// the end of the run needs no earlier action back. A save then only marks its temporary file.
+// The signals of a failed write are ignored by then, and keep their own action outside a save.
 void HandleEndingSignals() {
-  static const SignalActions handled(EndingSignals(), OnEndingSignal);
+  static bool handled = false;
+  if (!handled) HandleForTheRun(EndingSignals(), OnEndingSignal);
+  handled = true;
 }
 
 // Tries random temporary names for target until take(name) makes a file of one: true when it
