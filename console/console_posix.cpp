@@ -81,11 +81,36 @@ constexpr Cp866Forms kUtf8Forms = [] {
 
 const auto kNotOpened = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 
+// The name of the locale whose charset the terminal speaks, as setlocale takes it from the
+// environment: the first of LC_ALL, LC_CTYPE and LANG that is set.
+std::string_view CharsetLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return value;
+  }
+  return {};
+}
+
+// "ru_RU.UTF-8", "C.utf8": a name that says its charset is UTF-8 names a UTF-8 locale, or one
+// that is not there, where the terminal is taken to speak UTF-8 all the same. Either way the
+// locale need not be loaded to be known.
+bool NamesUtf8Locale(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string letters;
+  for (char c : codeset)
+    if (c != '-' && c != '_') letters += c;
+  return EqualIgnoringAsciiCase(letters, "utf8");
+}
+
 // The terminal's charset. Start-up reads only its name; iconv is opened, and another charset's
 // forms made, when first needed: most runs convert nothing, or speak UTF-8.
 class TerminalCharset {
  public:
   TerminalCharset() {
+    if (NamesUtf8Locale(CharsetLocaleName())) return;
     if (std::setlocale(LC_CTYPE, "")) {
       const char* name = nl_langinfo(CODESET);
       if (std::strcmp(name, "ANSI_X3.4-1968") != 0 && std::strlen(name) < sizeof codeset_)
