@@ -146,7 +146,7 @@ class TerminalCharset {
 
   // The character that starts at in, and how many bytes it took.
   Decoded DecodeOne(const char* in, std::size_t inSize, std::size_t& used, char32_t& codePoint) {
-    const iconv_t decoder = Decoder();
+    iconv_t decoder = Decoder();
     iconv(decoder, nullptr, nullptr, nullptr, nullptr);
     char* inPtr = const_cast<char*>(in);
     std::size_t inLeft = inSize;
