@@ -678,7 +678,9 @@ TEST_F(ListFile, EndingSignalInTheMiddleOfASaveLeavesNoTemporaryFile) {
     int status = InChild([&] {
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
-      if (c.course == kIgnoredAtStart) std::signal(c.signal, SIG_IGN);
+      // As a program starts: outside a save nothing handles an ending signal, and the
+      // sanitizers' own handler of SIGSEGV would take it in the program's stead.
+      std::signal(c.signal, c.course == kIgnoredAtStart ? SIG_IGN : SIG_DFL);
       signalAtFsync = c.signal;
       EXPECT_EQ(Save("list.dat"), kSaved);
     });
