@@ -20,7 +20,8 @@
 # start    Start-up and exit on "0" against a minimal C++ program that prints one line, and a
 #          command's (--version, in English and in Russian) against a minimal C one.
 # signals  The system calls of one add, and the signal actions a save sets: those of the long
-#          session's 20 saves against those of the short session's one.
+#          session's 20 saves against those of the short session's one. A save sets none for the
+#          fifty-odd ending signals, only the ignoring of its two write signals and their return.
 # memory   Peak resident memory of the long session against the minimal program, and the heap
 #          use of a short and a much longer session, which must be the same.
 #
@@ -144,8 +145,8 @@ calls() { awk -v call="$2" '$NF == call { print $4 }' "$1"; }
 strace -c -o add.txt "$workreg" add "$memory/add.lst" 500 Кирпич Кладка "ООО Ромашка" Иванов
 all=$(calls add.txt total)
 actions=$(calls add.txt rt_sigaction)
-printf 'signals  one add: %d system calls, %d of them rt_sigaction (%d%%)\n' "$all" "$actions" \
-  "$((100 * actions / all))"
+printf 'signals  one add: %d system calls, %d of them rt_sigaction (%d%%), target 4: %s\n' "$all" \
+  "$actions" "$((100 * actions / all))" "$(verdict "$actions" 4)"
 strace -c -o one-save.txt "$workreg" <short-session.txt >/dev/null
 strace -c -o saves.txt "$workreg" <session.txt >/dev/null
 one=$(calls one-save.txt rt_sigaction)
