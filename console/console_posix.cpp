@@ -60,8 +60,10 @@ namespace {
 constexpr char kClearTerminal[] = "\x1b[H\x1b[2J\x1b[3J";
 constexpr std::string_view kLineAnew = "\r\x1b[K";
 // iconv_open's failure, which the interface defines as the value -1 cast to iconv_t.
+const auto kNotOpened = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+
 bool Opened(iconv_t converter) {
-  return converter != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+  return converter != kNotOpened;
 }
 
 // Every CP866 byte as a charset writes it.
@@ -78,8 +80,6 @@ constexpr Cp866Forms kUtf8Forms = [] {
         EncodeUtf8(Cp866ToUnicode(static_cast<unsigned char>(byte)), forms.bytes[byte]));
   return forms;
 }();
-
-const auto kNotOpened = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 
 // The name of the locale whose charset the terminal speaks, as setlocale takes it from the
 // environment: the first of LC_ALL, LC_CTYPE and LANG that is set.

@@ -80,9 +80,9 @@ SignalsHeld::~SignalsHeld() {
 
 namespace {
 
-// The handler goes in with one call a signal, which also tells the earlier action, and the earlier
-// action straight back where it was to ignore: held back meanwhile, an ignored signal that comes
-// then is thrown away with the handler gone, never handled.
+// One call a signal puts the handler in and tells the earlier action; a signal that was ignored
+// gets its ignoring straight back. The signals are held back meanwhile, so that an ignored one
+// that comes in between is thrown away with the handler gone, never handled.
 void Handle(std::span<const int> signals, void (*handler)(int), struct sigaction* previous) {
   struct sigaction action = {};
   action.sa_handler = handler;
