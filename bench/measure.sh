@@ -131,9 +131,9 @@ times=$(turns 5 "$workreg <zero.txt >/dev/null" "$minimal <zero.txt >/dev/null" 
 read -r start floor ratio <<<"$times"
 printf 'start    %s against %s: ratio %.2f, target 1.5: %s\n' "$(ms "$start")" "$(ms "$floor")" \
   "$ratio" "$(verdict "$ratio" 1.5)"
+# Without a shell in between (-N), whose start would weigh more than the program's own.
 for language in en ru; do
-  times=$(turns 5 "LC_ALL=C.UTF-8 LANGUAGE=$language $workreg --version >/dev/null" \
-    "LC_ALL=C.UTF-8 LANGUAGE=$language $minimal_c >/dev/null" | medians)
+  times=$(LC_ALL=C.UTF-8 LANGUAGE=$language turns 5 -N "$workreg --version" "$minimal_c" | medians)
   read -r start floor ratio <<<"$times"
   printf '         --version (%s) %s against C %s: ratio %.2f, target 1.15: %s\n' "$language" \
     "$(ms "$start")" "$(ms "$floor")" "$ratio" "$(verdict "$ratio" 1.15)"
