@@ -268,17 +268,17 @@ std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size)
 
 void WriteOutput(const char* bytes, std::size_t size) {
   if (!OutputIsTerminal()) return WriteStandardOutput(bytes, size);
-  const TerminalCharset& charset = Charset();
+  const Cp866Forms& forms = Charset().Forms();
   char converted[4096];
   std::size_t convertedSize = 0;
   for (std::size_t i = 0; i < size; ++i) {
     auto byte = static_cast<unsigned char>(bytes[i]);
-    if (convertedSize + sizeof charset.encoded[0] > sizeof converted) {
+    if (convertedSize + sizeof forms.bytes[0] > sizeof converted) {
       WriteStandardOutput(converted, convertedSize);
       convertedSize = 0;
     }
-    std::memcpy(converted + convertedSize, charset.encoded[byte], charset.encodedSize[byte]);
-    convertedSize += charset.encodedSize[byte];
+    std::memcpy(converted + convertedSize, forms.bytes[byte], forms.size[byte]);
+    convertedSize += forms.size[byte];
   }
   WriteStandardOutput(converted, convertedSize);
 }
@@ -319,10 +319,10 @@ bool NameInTypedCharset(const char* cp866, char* out, std::size_t size) {
       form[0] = static_cast<char>(byte);
       return std::size_t{1};
     });
-  const TerminalCharset& charset = Charset();
-  return ConvertCp866(cp866, out, size, [&charset](unsigned char byte, char* form) {
-    std::memcpy(form, charset.encoded[byte], charset.encodedSize[byte]);
-    return std::size_t{charset.encodedSize[byte]};
+  const Cp866Forms& forms = Charset().Forms();
+  return ConvertCp866(cp866, out, size, [&forms](unsigned char byte, char* form) {
+    std::memcpy(form, forms.bytes[byte], forms.size[byte]);
+    return std::size_t{forms.size[byte]};
   });
 }
 

@@ -1,6 +1,7 @@
-// The locale on POSIX systems, as the environment names it: the language of the messages, as
-// gettext would choose it, the charset of the arguments and file names (the terminal's), and
-// strerror's words for an error.
+// The locale on POSIX systems, as the environment names it: its charset, which the terminal
+// speaks and in which the arguments and file names come (terminal_posix.hpp), the language of
+// the messages, as gettext would choose it, and strerror's words for an error.
+#include <iconv.h>
 #include <langinfo.h>
 
 #include <algorithm>
@@ -15,13 +16,150 @@
 #include "platform/locale.hpp"
 #include "platform/terminal_posix.hpp"
 
+namespace {
+
+// iconv_open's failure, which the interface defines as the value -1 cast to iconv_t.
+const auto kNotOpened = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+
+bool Opened(iconv_t converter) {
+  return converter != kNotOpened;
+}
+
+// UTF-8's, known at compile time: the usual locale converts the menu's bytes through no iconv.
+constexpr Cp866Forms kUtf8Forms = [] {
+  Cp866Forms forms;
+  for (int byte = 0; byte < 256; ++byte)
+    forms.size[byte] = static_cast<unsigned char>(
+        EncodeUtf8(Cp866ToUnicode(static_cast<unsigned char>(byte)), forms.bytes[byte]));
+  return forms;
+}();
+
+// The name of the locale whose charset the terminal speaks, as setlocale takes it from the
+// environment: the first of LC_ALL, LC_CTYPE and LANG that is set.
+std::string_view CharsetLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return value;
+  }
+  return {};
+}
+
+// "ru_RU.UTF-8", "C.utf8": a name that says its charset is UTF-8 names a UTF-8 locale, or one
+// that is not there, where the terminal is taken to speak UTF-8 all the same. Either way the
+// locale need not be loaded to be known.
+bool NamesUtf8Locale(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string letters;
+  for (char c : codeset)
+    if (c != '-' && c != '_') letters += c;
+  return EqualIgnoringAsciiCase(letters, "utf8");
+}
+
+}  // namespace
+
+TerminalCharset::TerminalCharset() : encoder_(kNotOpened), decoder_(kNotOpened) {
+  if (NamesUtf8Locale(CharsetLocaleName())) return;
+  if (std::setlocale(LC_CTYPE, "")) {
+    const char* name = nl_langinfo(CODESET);
+    if (std::strcmp(name, "ANSI_X3.4-1968") != 0 && std::strlen(name) < sizeof codeset_)
+      std::memcpy(codeset_, name, std::strlen(name) + 1);
+  }
+  std::setlocale(LC_CTYPE, "C");
+  if (SpeaksUtf8()) return;
+  encoder_ = iconv_open(codeset_, "UTF-32LE");
+  decoder_ = iconv_open("UTF-32LE", codeset_);
+  if (!Opened(encoder_) || !Opened(decoder_)) {
+    // A charset iconv does not know: speak UTF-8, the common case, rather than nothing.
+    if (Opened(encoder_)) iconv_close(encoder_);
+    if (Opened(decoder_)) iconv_close(decoder_);
+    encoder_ = decoder_ = kNotOpened;
+    std::memcpy(codeset_, "UTF-8", sizeof "UTF-8");
+  }
+}
+
+bool TerminalCharset::SpeaksUtf8() const {
+  return std::strcmp(codeset_, "UTF-8") == 0;
+}
+
+const Cp866Forms& TerminalCharset::Forms() {
+  if (!Opened(encoder_)) return forms_ ? *forms_ : kUtf8Forms;
+  forms_.emplace();
+  for (int byte = 0; byte < 256; ++byte)
+    EncodeByte(static_cast<unsigned char>(byte));
+  iconv_close(encoder_);
+  encoder_ = kNotOpened;
+  return *forms_;
+}
+
+TerminalCharset::Decoded TerminalCharset::DecodeOne(const char* in, std::size_t inSize,
+                                                    std::size_t& used, char32_t& codePoint) {
+  iconv_t decoder = Decoder();
+  iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+  char* inPtr = const_cast<char*>(in);
+  std::size_t inLeft = inSize;
+  unsigned char utf32[4];
+  char* outPtr = reinterpret_cast<char*>(utf32);
+  std::size_t outLeft = sizeof utf32;
+  const std::size_t result = iconv(decoder, &inPtr, &inLeft, &outPtr, &outLeft);
+  if (outLeft == 0) {
+    codePoint = char32_t{utf32[0]} | char32_t{utf32[1]} << 8 | char32_t{utf32[2]} << 16 |
+                char32_t{utf32[3]} << 24;
+    used = static_cast<std::size_t>(inPtr - in);
+    return Decoded::Character;
+  }
+  return result == static_cast<std::size_t>(-1) && errno == EINVAL ? Decoded::CutShort
+                                                                   : Decoded::NotACharacter;
+}
+
+std::size_t TerminalCharset::Decode(const char* in, std::size_t inSize, char* out, bool* lost,
+                                    std::size_t& outSize, bool& anyLost) {
+  std::size_t used = 0;
+  outSize = 0;
+  while (used < inSize) {
+    std::size_t length = 1;
+    char32_t codePoint = 0;
+    const Decoded decoded = DecodeOne(in + used, inSize - used, length, codePoint);
+    if (decoded == Decoded::CutShort) return used;
+    const int byte = decoded == Decoded::Character ? UnicodeToCp866(codePoint) : -1;
+    lost[outSize] = byte < 0;
+    anyLost = anyLost || byte < 0;
+    out[outSize++] = static_cast<char>(byte < 0 ? '?' : byte);
+    used += length;
+  }
+  return used;
+}
+
+// Opened by the constructor for another charset; for UTF-8 only once a terminal types.
+iconv_t TerminalCharset::Decoder() {
+  if (!Opened(decoder_)) decoder_ = iconv_open("UTF-32LE", codeset_);
+  return decoder_;
+}
+
+void TerminalCharset::EncodeByte(unsigned char byte) {
+  char32_t codePoint = Cp866ToUnicode(byte);
+  char in[4];
+  for (int i = 0; i < 4; ++i)
+    in[i] = static_cast<char>(codePoint >> (8 * i));
+  char* inPtr = in;
+  std::size_t inLeft = sizeof in;
+  char* outPtr = forms_->bytes[byte];
+  std::size_t outLeft = sizeof forms_->bytes[byte];
+  bool converted = iconv(encoder_, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
+  forms_->size[byte] =
+      static_cast<unsigned char>(converted ? sizeof forms_->bytes[byte] - outLeft : 1);
+  if (!converted) forms_->bytes[byte][0] = '?';
+}
+
 TerminalCharset& Charset() {
   static TerminalCharset charset;
   return charset;
 }
 
 bool LocaleSpeaksUtf8() {
-  return std::strcmp(Charset().codeset, "UTF-8") == 0;
+  return Charset().SpeaksUtf8();
 }
 
 std::string Converted(std::string_view text, const std::string& to, const char* from) {

@@ -14,21 +14,27 @@
 
 namespace {
 
+// Every charset a locale may have writes ASCII as ASCII: such a text, as the English help and
+// messages are, goes out without the locale even read.
+bool IsAscii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool WriteUserText(TextStream stream, std::string_view utf8) {
   int fd = stream == TextStream::Output ? STDOUT_FILENO : STDERR_FILENO;
-  if (LocaleSpeaksUtf8()) return WriteAll(fd, utf8.data(), utf8.size());
-  std::string text = Converted(utf8, std::string(Charset().codeset) + "//TRANSLIT", "UTF-8");
+  if (IsAscii(utf8) || LocaleSpeaksUtf8()) return WriteAll(fd, utf8.data(), utf8.size());
+  std::string text = Converted(utf8, std::string(Charset().Codeset()) + "//TRANSLIT", "UTF-8");
   return WriteAll(fd, text.data(), text.size());
 }
 
 // Each byte as the menu's console shows it, through the same table.
 bool WriteCp866Output(std::string_view cp866) {
-  const TerminalCharset& charset = Charset();
+  const Cp866Forms& forms = Charset().Forms();
   std::string text;
   text.reserve(cp866.size() * 2);
   for (char c : cp866) {
     const auto byte = static_cast<unsigned char>(c);
-    text.append(charset.encoded[byte], charset.encodedSize[byte]);
+    text.append(forms.bytes[byte], forms.size[byte]);
   }
   return WriteAll(STDOUT_FILENO, text.data(), text.size());
 }

@@ -112,7 +112,7 @@ TEST(CommandTable, TheHelpListsEveryCommand) {
 // Each command's synopsis, from ".B workreg NAME" to the next line break, names its options and
 // no other command's.
 TEST(CommandTable, EachSynopsisNamesItsCommandsOptions) {
-  for (const char* page : {"doc/workreg.1.in", "doc/workreg.ru.1.in"}) {
+  for (const char* page : {"doc/workreg.1", "doc/workreg.ru.1"}) {
     std::string text = ReadFileBytes(fs::path(WORKREG_SOURCE_DIR) / page);
     ASSERT_FALSE(text.empty()) << page;
     for (std::size_t at; (at = text.find("\\-")) != std::string::npos;)
