@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 enum class Msg : std::uint8_t {
@@ -165,7 +166,7 @@ consteval std::size_t ValuesIn(std::string_view text) {
 // counted text takes as many, and so does each text of a translation (given reference, the
 // English table's arities).
 consteval Catalogue MakeCatalogue(PluralRule plural, std::initializer_list<Entry> entries,
-                                  const Arities* reference = nullptr) {
+                                  std::optional<Arities> reference = std::nullopt) {
   Catalogue catalogue{{}, plural, {}};
   std::array<bool, kMessageCount> given{};
   for (const Entry& entry : entries) {

@@ -146,4 +146,4 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::HeadTotal, {"Итого"}},
         {Msg::Sums, {"{1} сумма", "{1} суммы", "{1} сумм"}},
     },
-    &kEnglish.values);
+    kEnglish.values);
