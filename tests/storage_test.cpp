@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "listfile/file_store.hpp"
 #include "menu/menu.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/memory_console.hpp"
@@ -1000,7 +1000,7 @@ std::uint64_t BytesReadSoFar() {
 }
 
 struct Read {
-  FileResult result;
+  FileOutcome result;
   std::string bytes;
   FileExtent extent;
   std::uint64_t bytesRead;  // by the system's reads, whatever their buffer
@@ -1011,7 +1011,7 @@ Read ReadWithExtent(const char* name) {
   std::size_t size = 0;
   FileExtent extent{0, false};
   const std::uint64_t before = BytesReadSoFar();
-  FileResult result = kSystemFiles.readFile(name, bytes.data(), bytes.size(), size, &extent);
+  FileOutcome result = kSystemFiles.readFile(name, bytes.data(), bytes.size(), size, &extent);
   const std::uint64_t read = BytesReadSoFar() - before;
   bytes.resize(size);
   return {result, bytes, extent, read};
@@ -1032,7 +1032,7 @@ TEST_F(ListFile, RegularFileTellsItsExactSizeWithoutBeingReadToItsEnd) {
     WriteFileBytes("list.dat", Pattern(stored));
     ASSERT_EQ(truncate("list.dat", static_cast<off_t>(size)), 0);
     Read read = ReadWithExtent("list.dat");
-    EXPECT_EQ(read.result, FileResult::Done);
+    EXPECT_FALSE(read.result);
     EXPECT_EQ(read.bytes, Pattern(stored).substr(0, kListCapacity));
     EXPECT_EQ(read.extent.bytes, size);
     EXPECT_TRUE(read.extent.exact);
@@ -1046,7 +1046,7 @@ TEST_F(ListFile, EndlessDeviceIsReadOneRecordPastTheCapacity) {
   for (const char* device : {"/dev/zero", "/dev/urandom"}) {
     SCOPED_TRACE(device);
     Read read = ReadWithExtent(device);
-    EXPECT_EQ(read.result, FileResult::Done);
+    EXPECT_FALSE(read.result);
     EXPECT_EQ(read.bytes.size(), kListCapacity);
     EXPECT_EQ(read.extent.bytes, kListCapacity + kRecord);
     EXPECT_FALSE(read.extent.exact);
@@ -1061,7 +1061,7 @@ TEST_F(ListFile, FileThatGivesMoreThanItsSizeIsMeasuredAsAStream) {
   if (stat("/proc/kallsyms", &status) != 0 || status.st_size != 0)
     GTEST_SKIP() << "no /proc/kallsyms of size 0 here";
   Read read = ReadWithExtent("/proc/kallsyms");
-  EXPECT_EQ(read.result, FileResult::Done);
+  EXPECT_FALSE(read.result);
   EXPECT_EQ(read.bytes.size(), kListCapacity);
   EXPECT_EQ(read.extent.bytes, kListCapacity + kRecord);
   EXPECT_FALSE(read.extent.exact);
@@ -1089,7 +1089,7 @@ TEST_F(Fifo, StreamTellsItsSizeWhenItEndsSoonEnough) {
       close(writer);
       alarm(kDeadlineSeconds);
       Read read = ReadWithExtent("fifo");
-      EXPECT_EQ(read.result, FileResult::Done);
+      EXPECT_FALSE(read.result);
       EXPECT_EQ(read.bytes, file.substr(0, kListCapacity));
       EXPECT_EQ(read.extent.bytes, c.extent.bytes);
       EXPECT_EQ(read.extent.exact, c.extent.exact);

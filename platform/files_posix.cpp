@@ -53,8 +53,8 @@
 #include <iterator>
 #include <optional>
 
-#include "console/posix_signals.hpp"
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
+#include "platform/signals.hpp"
 
 struct FileToRead {
   int fd;
@@ -408,5 +408,5 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
-                                FileIdOf,          StandardInputId, Told::LastError};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile, LeftoversOf, FileIdOf,
+                                StandardInputId};
