@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -38,13 +39,15 @@ namespace {
 // The save's fsync of its new file is a moment inside the save where a test can make a signal
 // arrive, always at the same point (after fsyncsToPass more), and the fsync of its folder, after
 // the rename, one where a test can make it fail; this fsync stands in front of the C library's for
-// the whole test program and only acts when a test asks it to. So do linkat, which a test can make
-// refuse to name a file made without one, and getrandom, which a test can make predictable, so
-// that it knows the names a save will try.
+// the whole test program and only acts when a test asks it to. So do openat, which a test can
+// make refuse a file without a name, as network file systems do, linkat, which a test can make
+// refuse to name one, and getrandom, which a test can make predictable, so that it knows the
+// names a save will try.
 int signalAtFsync = 0;
 int fsyncsToPass = 0;
 int folderFsyncError = 0;
 int linkError = 0;
+bool namelessRefused = false;
 std::optional<std::mt19937> predictableRandom;
 
 bool IsFolder(int fd) {
@@ -66,6 +69,18 @@ extern "C" int fsync(int fd) {
     return -1;
   }
   return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" int openat(int folder, const char* name, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = va_arg(rest, mode_t);
+  va_end(rest);
+  if (namelessRefused && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_openat, folder, name, flags, mode));
 }
 
 extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to,
@@ -392,19 +407,25 @@ TEST_F(ListFile, TwoWordNameSavesToTheFirstAndLeavesTheRestAsChoices) {
   EXPECT_EQ(Entries(), std::set<std::string>{"my"});
 }
 
+// Whether the new file is made without a name or, where the file system makes no such files (as
+// network ones), named from the start, a failed write leaves nothing of it.
 TEST_F(ListFile, FailedSaveKeepsTheEarlierFile) {
-  WriteFileBytes("list.dat", "the earlier list");
-  FillTable(10);
-  // SIGXFSZ is left at its default here: the save itself must keep it from ending the program.
-  int status = InChild([] {
-    rlimit limit{1000, 1000};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    EXPECT_EQ(Save("list.dat"), kWriteError);
-    EXPECT_EQ(Save("new.dat"), kWriteError);
-  });
-  EXPECT_TRUE(ExitedCleanly(status));
-  EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
-  EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "named from the start" : "made without a name");
+    WriteFileBytes("list.dat", "the earlier list");
+    FillTable(10);
+    // SIGXFSZ is left at its default here: the save itself must keep it from ending the program.
+    int status = InChild([refused] {
+      namelessRefused = refused;
+      rlimit limit{1000, 1000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      EXPECT_EQ(Save("list.dat"), kWriteError);
+      EXPECT_EQ(Save("new.dat"), kWriteError);
+    });
+    EXPECT_TRUE(ExitedCleanly(status));
+    EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
+    EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
+  }
 }
 
 // The devices are the test's own, so that a save that took one for a file to replace could harm
