@@ -334,12 +334,17 @@ TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndNothingOrAHiddenTemporaryOne
     files.erase("list.dat");
     return files;
   };
-  // Held at the flush, with every record in the new file.
-  while (OpenTemporarySize(folder.path) != static_cast<off_t>(kBrick.size()) &&
+  // Held at the flush, with every record in the new file: a save that never got there, or that
+  // went past it, would tell nothing of a cut-off one.
+  bool held = false;
+  bool ended = false;
+  while (!(held = OpenTemporarySize(folder.path) == static_cast<off_t>(kBrick.size())) &&
+         !(ended = waitpid(child, nullptr, WNOHANG) == child) &&
          std::chrono::steady_clock::now() < deadline)
     usleep(10000);
   kill(-child, SIGKILL);
-  waitpid(child, nullptr, 0);
+  if (!ended) waitpid(child, nullptr, 0);
+  ASSERT_TRUE(held) << "the save was never seen held at its flush";
 
   EXPECT_EQ(ReadFileBytes(folder.path / "list.dat"), "the earlier list");
   Folder others = othersIn();
