@@ -121,22 +121,9 @@ bool RussianUnavailable() {
   return windows && RussianLocalePath().empty();
 }
 
-// Natively the whole table runs in-process; these few show that the program itself parses its
-// arguments, writes to each stream and ends with each status.
-bool RunsAsProcessNatively(const CommandCase& c) {
-  for (std::string_view name :
-       {"version", "unknown command", "list a file that is not there", "check a damaged file",
-        "export", "import over a list file, from standard input, LF line ends, no last line end",
-        "add creates a list file that is not there", "list as a table, aligned",
-        "list several files, each under its name, one of them not there",
-        "total by a field, its values equal but for case, in descending order of total"})
-    if (c.name == name) return true;
-  return false;
-}
-
 void RunCases(Language language) {
   for (const CommandCase& c : kCommandCases) {
-    if (!windows && !RunsAsProcessNatively(c)) continue;
+    if (!windows && !c.runsAsProcess) continue;
     SCOPED_TRACE(c.name);
     CheckCase(c, language, RunCaseAsProcess, windows ? SystemWords::Any : SystemWords::CLibrary);
   }
