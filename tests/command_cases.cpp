@@ -39,12 +39,17 @@ const Localized kWorksUntouched =
 
 const std::string kPlaster = Bytes(Record("-7", "Цемент", "Штукатурка", "ООО Ромашка", "Петров"));
 
-const std::string k50Ya = [] {
-  std::string ya;
-  for (int i = 0; i < 50; ++i)
-    ya += "Я";
-  return ya;
-}();
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i)
+    repeated += text;
+  return repeated;
+}
+
+const std::string k50Ya = Repeated("Я", 50);
+// Values that fill their fields to the last byte before the zero byte.
+const std::string k49Ya = Repeated("Я", 49);
+const std::string k19Digits = Repeated("9", 19);
 // A control byte in the material, filler after the kind of work's zero byte, a responsible
 // person without a zero byte, and ten bytes that make no record.
 const std::string kDamaged = [] {
@@ -467,6 +472,12 @@ const std::vector<CommandCase> kCommandCases = {
                                              "Ответственное лицо\r\nООО Ромашка;-7;Цемент;"
                                              "Штукатурка;Петров\r\n")}},
      .after = {{"new.dat", kPlaster}}},
+    {.name = "import CP1251, said outright, Ё and ё each as itself",
+     .arguments = {"import", "--charset=cp1251", "cp1251.csv", "new.dat"},
+     .placed = {{"cp1251.csv", Utf8ToCharset("CP1251",
+                                             "Pribil;Mater;Work;Contr;Boss\r\n"
+                                             "1;Ёлка;ёж;ООО Ёж;Пётр\r\n")}},
+     .after = {{"new.dat", Bytes(Record("1", "Ёлка", "ёж", "ООО Ёж", "Пётр"))}}},
     {.name = "import CP866, said outright",
      .arguments = {"import", "--charset=CP866", "cp866.csv", "new.dat"},
      .placed = {{"cp866.csv",
@@ -587,6 +598,9 @@ const std::vector<CommandCase> kCommandCases = {
             NotWrittenTo("works.dat"),
      .status = 1,
      .after = {{"works.dat", kWorks}}},
+    {.name = "add takes values that fill their fields to the last byte",
+     .arguments = {"add", "new.dat", k19Digits, k49Ya, k49Ya, k49Ya, k49Ya},
+     .after = {{"new.dat", Bytes(Record(k19Digits, k49Ya, k49Ya, k49Ya, k49Ya))}}},
     {.name = "add to a full list",
      .arguments = {"add", "full.dat", "1", "м", "р", "з", "о"},
      .placed = {{"full.dat", NumberedFile(99)}},
@@ -667,6 +681,11 @@ const std::vector<CommandCase> kCommandCases = {
                     WithField(WithField(WithField(WithField(kPlaster, 0, "1 500,50"), 70, "a=b"),
                                         120, "ООО Лютик"),
                               170, "Иванов")}}},
+    {.name = "set takes values that fill their fields to the last byte",
+     .arguments = {"set", "brick.dat", "1", "Pribil=" + k19Digits, "Mater=" + k49Ya,
+                   "Work=" + k49Ya, "Contr=" + k49Ya, "Boss=" + k49Ya},
+     .placed = {{"brick.dat", kBrick}},
+     .after = {{"brick.dat", Bytes(Record(k19Digits, k49Ya, k49Ya, k49Ya, k49Ya))}}},
     {.name = "set keeps the filler after the new text's zero byte",
      .arguments = {"set", "filler.dat", "1", "MATER=Лес"},
      .placed = {{"filler.dat", kWithFiller}},
