@@ -1,9 +1,9 @@
 # The packages: a .deb from a Release build, and a .zip and an installer from the Windows build.
 # Each manual page, the English and the Russian one, must render without a warning, and the two
 # must have the same sections; the .deb is unpacked into a scratch root, its program run through
-# a piped session, and lintian must find nothing in it. The .zip must hold the programs and their documents, each written for Windows, the
-# programs their manifest and version; the installer must be a 64-bit program (the 70 step runs
-# it under wine).
+# a piped session, and lintian must find nothing in it. The .zip must hold the programs and their
+# documents, each written for Windows, the programs their manifest and version; the installer
+# must be a 64-bit program (the 70 step runs it under wine).
 
 check_packages() {
   echo dpkg-dev groff-base groff man-db lintian file g++-mingw-w64-x86-64 nsis icoutils python3
