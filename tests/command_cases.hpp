@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/messages.hpp"
+#include "tests/support/outcome.hpp"
 
 // The same in both languages, or each its own.
 struct Localized {
@@ -43,14 +44,6 @@ struct CommandCase {
 };
 
 extern const std::vector<CommandCase> kCommandCases;
-
-// What a run of the command line left on its streams, as the native program writes them, and
-// its exit status.
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status;
-};
 
 // Runs the case's arguments in folder, in the language, on the case's input.
 using CaseRunner = Outcome (*)(const std::filesystem::path& folder, const CommandCase& c,
