@@ -73,29 +73,28 @@ using transcript::kDeletePrompt;
 using transcript::kEditScreen;
 using transcript::kEmptyList;
 using transcript::kListHeading;
+using transcript::kLoaded;
+using transcript::kLoadScreen;
 using transcript::kMenu;
+using transcript::kOpenError;
 using transcript::kPause;
+using transcript::kSaved;
+using transcript::kSaveScreen;
 using transcript::kStart;
 
+// What only a process shows of the menu: its entry, and its Cyrillic and its end through the
+// pipes. The menu's own ways are the in-process tests'.
 TEST(PipedSession, Transcripts) {
   const transcript::SessionCase cases[] = {
       {"banner and menu, then 0", "0\n", kStart},
-      {"x redraws the menu", "x\n0\n", kStart + kMenu},
-      {"choice after blanks", "   4\n0\n", kStart + kEmptyList + kMenu},
       {"end of input", "", kStart},
-      {"end of input after a listing", "4\n", kStart + kEmptyList + kMenu},
       {"add, list, edit with a non-number, delete",
        "1\n500 Кирпич Кладка ООО Иванов\n12 м в з о\n4\n2\nx y\n3\n1 4\n0\n",
        kStart + kAdd + kMenu + kAdd + kMenu + kListHeading +
            " 1. 500 Иванов Кирпич  Кладка ООО\n 2. 2 о м  в з\n" + kPause + kMenu + kEditScreen +
-           "\nТакой записи нет в базе." + kPause + kMenu + kDeletePrompt + kMenu + kListHeading +
+           transcript::kNoSuchRecord + kMenu + kDeletePrompt + kMenu + kListHeading +
            " 1. 2 о м  в з\n" + kPause + kMenu},
       {"end of input in the middle of an add", "1\n500 Кирпич", kStart + kAdd + kMenu},
-      {"a record number that names no record drops the rest of its line",
-       "1\nа б в г д\n1\nе ж з и к\n3\n7 3 1\n4\n0\n",
-       kStart + kAdd + kMenu + kAdd + kMenu + kDeletePrompt +
-           "\nЗаписи с таким номером не существует." + kPause + kMenu + kListHeading +
-           " 1. а д б  в г\n 2. е к ж  з и\n" + kPause + kMenu},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,14 +105,6 @@ TEST(PipedSession, Transcripts) {
 }
 
 // --- list files -----------------------------------------------------------------------------
-
-const std::string kSaveScreen =
-    transcript::kClear + "Сохранение списка в файл:\n\n Введите имя файла: ";
-const std::string kLoadScreen =
-    transcript::kClear + "Загрузка списка из файла:\n\n Введите имя файла: ";
-const std::string kSaved = kSaveScreen + "\n Вывод в файл завершен." + kPause;
-const std::string kLoaded = kLoadScreen + "\n Загрузка из файла завершена." + kPause;
-const std::string kOpenError = "\nОшибка открытия файла!" + kPause;
 
 // A folder's files, every one of them (hidden ones too), by name as the system holds it.
 using Folder = std::map<std::string, std::string>;
@@ -217,7 +208,7 @@ TEST(PipedSession, ListFiles) {
 // stays a command line.
 TEST(PipedSession, ListFileGivenAloneOpensInTheMenu) {
   using transcript::kBanner;
-  const std::string loadedScreen = transcript::kClear + "Загрузка списка из файла:\n\n";
+  const std::string loadedScreen = transcript::kClear + transcript::kLoadTitle;
   const struct {
     const char* name;
     std::string argument;
@@ -226,8 +217,8 @@ TEST(PipedSession, ListFileGivenAloneOpensInTheMenu) {
     int status;
   } cases[] = {
       {"loaded, then listed", "works.dat", "4\n0\n",
-       kBanner + transcript::kClear + loadedScreen + "\n Загрузка из файла завершена." + kPause +
-           kMenu + kListHeading + kBrickListed + kPause + kMenu,
+       kBanner + transcript::kClear + loadedScreen + transcript::kLoadedLine + kPause + kMenu +
+           kListHeading + kBrickListed + kPause + kMenu,
        0},
       {"a folder cannot be loaded, and the session says so", "folder", "4\n0\n",
        kBanner + transcript::kClear + loadedScreen + kOpenError + kMenu + kEmptyList + kMenu, 1},

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -110,12 +110,13 @@ using transcript::kMenu;
 using transcript::kPause;
 using transcript::kStart;
 
-const std::string kSaveScreen = kClear + "Сохранение списка в файл:\n\n Введите имя файла: ";
-const std::string kLoadScreen = kClear + "Загрузка списка из файла:\n\n Введите имя файла: ";
-const std::string kSaved = kSaveScreen + "\n Вывод в файл завершен." + kPause;
-const std::string kLoaded = kLoadScreen + "\n Загрузка из файла завершена." + kPause;
-const std::string kWriteError = kSaveScreen + "\nОшибка записи в файл!" + kPause;
-const std::string kReadError = kLoadScreen + "\nОшибка чтения файла!" + kPause;
+using transcript::kLoaded;
+using transcript::kLoadScreen;
+using transcript::kOpenError;
+using transcript::kReadError;
+using transcript::kSaved;
+using transcript::kSaveScreen;
+using transcript::kWriteError;
 
 constexpr std::size_t kRecord = sizeof(TJes);
 
@@ -318,7 +319,6 @@ TEST_F(ListFile, NamesThatCannotBeOpened) {
   WriteFileBytes("sub/keep.dat", "kept");
   WriteFileBytes("plain.dat", "plain");
   fs::create_symlink("loop.dat", "loop.dat");
-  const std::string openError = "\nОшибка открытия файла!" + kPause;
   const struct {
     const char* name;
     void (*command)();
@@ -345,7 +345,7 @@ TEST_F(ListFile, NamesThatCannotBeOpened) {
     FillTable(2);
     const std::string table = TableBytes();
     const std::string screen = c.command == SaveListToFile ? kSaveScreen : kLoadScreen;
-    EXPECT_EQ(RunCommand(c.command, c.input), screen + openError);
+    EXPECT_EQ(RunCommand(c.command, c.input), screen + kOpenError);
     EXPECT_EQ(TableBytes(), table);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(Entries(), entries);
@@ -369,13 +369,12 @@ TEST_F(ListFile, NoPermissionIsAnOpenError) {
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   WriteFileBytes("secret.dat", Pattern(kRecord));
   fs::permissions("secret.dat", fs::perms::none);
-  const std::string openError = "\nОшибка открытия файла!" + kPause;
   FillTable(2);
   int status = InChild([&] {
     if (geteuid() == 0 && setuid(65534) != 0) ADD_FAILURE() << "cannot become nobody";
-    EXPECT_EQ(Save("locked/list.dat"), kSaveScreen + openError) << "a folder we may not write";
-    EXPECT_EQ(Save("readonly.dat"), kSaveScreen + openError) << "a file we may not write";
-    EXPECT_EQ(Load("secret.dat"), kLoadScreen + openError) << "a file we may not read";
+    EXPECT_EQ(Save("locked/list.dat"), kSaveScreen + kOpenError) << "a folder we may not write";
+    EXPECT_EQ(Save("readonly.dat"), kSaveScreen + kOpenError) << "a file we may not write";
+    EXPECT_EQ(Load("secret.dat"), kLoadScreen + kOpenError) << "a file we may not read";
     EXPECT_EQ(n, 2);
   });
   EXPECT_TRUE(ExitedCleanly(status));
@@ -392,9 +391,8 @@ TEST_F(ListFile, NameWithACharacterCp866LacksIsRefused) {
   memory_console::SetLostStandIn('?');
   WriteFileBytes("?A", "kept");
   FillTable(1);
-  const std::string openError = "\nОшибка открытия файла!" + kPause;
-  EXPECT_EQ(Save("?A"), kSaveScreen + openError);
-  EXPECT_EQ(Load("?A"), kLoadScreen + openError);
+  EXPECT_EQ(Save("?A"), kSaveScreen + kOpenError);
+  EXPECT_EQ(Load("?A"), kLoadScreen + kOpenError);
   EXPECT_EQ(ReadFileBytes("?A"), "kept");
   EXPECT_EQ(n, 1);
   EXPECT_EQ(Entries(), std::set<std::string>{"?A"});
@@ -570,8 +568,8 @@ TEST_F(Fifo, WithNobodyAtTheOtherEndIsAnOpenError) {
   const std::string table = TableBytes();
   int status = InChild([&] {
     alarm(kDeadlineSeconds);
-    EXPECT_EQ(Save("fifo"), kSaveScreen + "\nОшибка открытия файла!" + kPause);
-    EXPECT_EQ(Load("fifo"), kLoadScreen + "\nОшибка открытия файла!" + kPause);
+    EXPECT_EQ(Save("fifo"), kSaveScreen + kOpenError);
+    EXPECT_EQ(Load("fifo"), kLoadScreen + kOpenError);
     EXPECT_EQ(TableBytes(), table);
     EXPECT_EQ(n, 2);
   });

@@ -46,12 +46,13 @@ const std::string kClearTerminal = "\x1b[H\x1b[2J\x1b[3J";
 const std::string kClear = "\n" + kClearTerminal;
 const std::string kMenuBody = transcript::kMenu.substr(transcript::kClear.size());
 const std::string kMenu = kClear + kMenuBody;
-const std::string kEmptyList = kClear + "Список всех работ:\n\n Записей нет!" + transcript::kPause;
-const std::string kFilePrompt = " Введите имя файла: ";
-const std::string kOpenError = "\nОшибка открытия файла!" + transcript::kPause;
+const std::string kEmptyList =
+    kClear + transcript::kListTitle + transcript::kNoRecords + transcript::kPause;
+using transcript::kFilePrompt;
+using transcript::kOpenError;
 // The press-any-key line shown again over what the shell wrote: from the start of the line,
 // cleared.
-const std::string kPauseLineAgain = "\r\x1b[KДля продолжения нажмите любую клавишу...";
+const std::string kPauseLineAgain = "\r\x1b[K" + transcript::kPressAnyKey;
 
 // What the shell tells the test about the program, over a pipe of its own.
 struct JobEvent {
@@ -326,8 +327,7 @@ TEST(Terminal, AnswersTypedAheadOnTheLineOutlastThePause) {
   session.Type("45\n");
   EXPECT_EQ(session.Until(transcript::kPause), "45\n" + kEmptyList);
   session.Type("x");
-  EXPECT_EQ(session.Until(kFilePrompt),
-            kMenu + kClear + "Сохранение списка в файл:\n\n" + kFilePrompt);
+  EXPECT_EQ(session.Until(kFilePrompt), kMenu + kClear + transcript::kSaveTitle + kFilePrompt);
 }
 
 TEST(Terminal, EndingSignalWhileWaitingRestoresTheModes) {
@@ -369,7 +369,7 @@ TEST(Terminal, IgnoredHangupStaysIgnored) {
   EXPECT_EQ(session.Until(kMenu), kMenu);
   EXPECT_TRUE(session.ModesAsFound());
   session.Type("5\nlist.dat\n");
-  session.Until("\n Вывод в файл завершен." + transcript::kPause);
+  session.Until(transcript::kSavedLine + transcript::kPause);
   session.Type("x");
   session.Until(kMenu);
   session.Signal(SIGHUP);
@@ -442,7 +442,7 @@ TEST(Terminal, CyrillicTypedInUtf8IsHeldAsCp866) {
   TerminalSession session;
   session.Until(kMenu);
   session.Type("1\n");
-  session.Until(" Введите сумму по договору: ");
+  session.Until(transcript::kSumPrompt);
   session.Type("1000 " + k49Letters + " " + k50Letters + " Zürich Пётр\n");
   session.Until(kMenu);
   session.Type("4\n");
@@ -455,7 +455,7 @@ TEST(Terminal, CyrillicTypedInUtf8IsHeldAsCp866) {
   session.Type("5\n");
   session.Until(kFilePrompt);
   session.Type("список.dat\n");
-  session.Until("\n Вывод в файл завершен." + transcript::kPause);
+  session.Until(transcript::kSavedLine + transcript::kPause);
 
   SavedRecord saved = ReadSaved(session.dir() / "список.dat");
   ASSERT_EQ(saved.bytes.size(), 220u);
@@ -491,7 +491,7 @@ TEST(Terminal, NameWithACharacterCp866LacksOpensNothing) {
     session.Until(kMenu);
   }
   session.Type("5\nok.dat\n");
-  session.Until("\n Вывод в файл завершен." + transcript::kPause);
+  session.Until(transcript::kSavedLine + transcript::kPause);
   EXPECT_EQ(ReadSaved(session.dir() / "ok.dat").Field(20, 50), "?x?");
   EXPECT_EQ(Entries(session.dir()), std::set<std::string>{"ok.dat"});
 }
@@ -535,7 +535,7 @@ TEST(Terminal, FileNameIsTheRestOfTheTypedLine) {
   session.Until(kMenu);
   session.Type("1\n1 2 3 4 5\n");
   session.Until(kMenu);
-  const std::string saved = "\n Вывод в файл завершен." + transcript::kPause;
+  const std::string saved = transcript::kSavedLine + transcript::kPause;
   for (const char* typed : {"5 архив 31\n", "5\n  \"Работы 2024.dat\"  \n"}) {
     session.Type(typed);
     session.Until(saved);
@@ -562,7 +562,7 @@ TEST(Terminal, ControlBytesFromAFileAreShownVisibly) {
   WriteFileBytes(session.dir() / "damaged.dat", record);
   session.Until(kMenu);
   session.Type("6\ndamaged.dat\n");
-  session.Until("\n Загрузка из файла завершена." + transcript::kPause);
+  session.Until(transcript::kLoadedLine + transcript::kPause);
   session.Type("x");
   session.Until(kMenu);
   session.Type("4\n");
@@ -586,7 +586,7 @@ TEST(Terminal, Koi8TerminalIsConvertedBothWays) {
       {.locale = "ru_RU.KOI8-R", .localePath = locales.path.string(), .ignoreHangup = false});
   EXPECT_EQ(session.Until(Koi8(kMenu)), Koi8(transcript::kBanner + kClear + kMenu));
   session.Type("1\n");
-  session.Until(Koi8(" Введите сумму по договору: "));
+  session.Until(Koi8(transcript::kSumPrompt));
   session.Type(Koi8("1 " + k49Letters + " работа заказчик Пётр\n"));
   session.Until(Koi8(kMenu));
   session.Type("4\n");

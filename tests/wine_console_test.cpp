@@ -239,7 +239,10 @@ class ConsoleSession {
 // The screens as they stand after a clear: the text from the top left.
 const std::string kMenuScreen = transcript::kMenu.substr(transcript::kClear.size());
 const std::string kEmptyListScreen = transcript::kEmptyList.substr(transcript::kClear.size());
-const std::string kSaveScreen = "Сохранение списка в файл:\n\n Введите имя файла: ";
+const std::string kSaveScreen = transcript::kSaveTitle + transcript::kFilePrompt;
+// A row of the screen ends at its last character: the prompt without its blank.
+const std::string kSumPromptShown =
+    transcript::kSumPrompt.substr(0, transcript::kSumPrompt.size() - 1);
 
 TEST(WineConsole, MenuIsReadableRussian) {
   ConsoleSession session;
@@ -295,7 +298,7 @@ TEST(WineConsole, CyrillicTypedAtTheConsoleIsStoredAndListed) {
   ConsoleSession session;
   session.UntilScreen(kMenuScreen);
   session.Type("1\r");
-  session.UntilShown(" Введите сумму по договору:");
+  session.UntilShown(kSumPromptShown);
   session.Type("1000 Кирпич Кладка Zürich Пётр\r");
   session.UntilScreen(kMenuScreen);
   session.Type("4\r");
@@ -306,7 +309,7 @@ TEST(WineConsole, CyrillicTypedAtTheConsoleIsStoredAndListed) {
   session.Type("5\r");
   session.UntilScreen(kSaveScreen);
   session.Type("список.dat\r");
-  session.UntilScreen(kSaveScreen + "список.dat\n\n Вывод в файл завершен." + transcript::kPause);
+  session.UntilScreen(kSaveScreen + "список.dat\n" + transcript::kSavedLine + transcript::kPause);
   std::string record = ReadFileBytes(session.dir() / "список.dat");
   ASSERT_EQ(record.size(), 220u);
   EXPECT_EQ(record.substr(0, 5), std::string("1000\0", 5));
@@ -322,13 +325,13 @@ TEST(WineConsole, FileNameIsTheRestOfTheTypedLine) {
   ConsoleSession session;
   session.UntilScreen(kMenuScreen);
   session.Type("1\r");
-  session.UntilShown(" Введите сумму по договору:");
+  session.UntilShown(kSumPromptShown);
   session.Type("1 2 3 4 5\r");
   session.UntilScreen(kMenuScreen);
-  const std::string saved = "\n\n Вывод в файл завершен." + transcript::kPause;
+  const std::string saved = "\n" + transcript::kSavedLine + transcript::kPause;
   session.Type("5 архив 31\r");
   // Typed ahead on the menu's line, the name was echoed there, before the clear.
-  session.UntilScreen(kSaveScreen + "\n Вывод в файл завершен." + transcript::kPause);
+  session.UntilScreen(kSaveScreen + transcript::kSavedLine + transcript::kPause);
   session.Type("x");
   session.UntilScreen(kMenuScreen);
   session.Type("5\r");
@@ -350,7 +353,7 @@ TEST(WineConsole, FileNameWithACharacterCp866LacksIsRefused) {
   session.Type("5\r");
   session.UntilScreen(kSaveScreen);
   session.Type("€A\r");
-  session.UntilScreen(kSaveScreen + "€A\n\nОшибка открытия файла!" + transcript::kPause);
+  session.UntilScreen(kSaveScreen + "€A\n" + transcript::kOpenError);
   EXPECT_TRUE(fs::is_empty(session.dir()));
 }
 
@@ -363,7 +366,7 @@ TEST(WineConsole, CtrlCEndsTheProgram) {
     std::string screen;
   } cases[] = {
       {"at the menu", "", kMenuScreen},
-      {"at a prompt", "1\r", "Добавление записи о работах.\n\n Введите сумму по договору:"},
+      {"at a prompt", "1\r", transcript::kAddTitle + kSumPromptShown},
       {"at the key wait", "4\r", kEmptyListScreen},
   };
   for (const auto& c : cases) {
