@@ -9,12 +9,10 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <gtest/gtest.h>
 
@@ -30,12 +28,12 @@
 
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/pseudo_terminal.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 const char* program = nullptr;
 const char* stopLibrary = nullptr;
@@ -74,17 +72,6 @@ JobEvent EventOf(int status) {
   return {JobEvent::kSignalled, WTERMSIG(status)};
 }
 
-int MillisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-// Waits for fd to become readable, up to the deadline.
-bool Readable(int fd, Clock::time_point deadline) {
-  pollfd ready{fd, POLLIN, 0};
-  return poll(&ready, 1, MillisecondsLeft(deadline)) > 0;
-}
-
 struct SessionOptions {
   std::string locale = "C.UTF-8";
   std::string localePath;     // LOCPATH, for a locale built by the test
@@ -98,15 +85,11 @@ struct SessionOptions {
 // The program in the foreground of its own terminal, typed at and read from the master side.
 class TerminalSession {
  public:
-  explicit TerminalSession(const SessionOptions& options = {}) {
-    winsize size{24, 80, 0, 0};
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "no pty";
-    tcgetattr(slave_, &found_);
+  explicit TerminalSession(const SessionOptions& options = {}) : found_(terminal_.Modes()) {
     int report[2];
     if (pipe(report) != 0) ADD_FAILURE() << "no pipe";
     shell_ = fork();
     if (shell_ == 0) {
-      close(master_);
       close(report[0]);
       RunShell(report[1], options);
     }
@@ -120,8 +103,6 @@ class TerminalSession {
     int status;
     waitpid(shell_, &status, 0);
     close(report_);
-    close(slave_);
-    close(master_);
   }
 
   TerminalSession(const TerminalSession&) = delete;
@@ -134,15 +115,12 @@ class TerminalSession {
     const auto deadline = Clock::now() + kDeadline;
     std::size_t found;
     while ((found = output_.find(wanted, seen_)) == std::string::npos) {
-      char buffer[4096];
-      ssize_t got = Readable(master_, deadline) ? read(master_, buffer, sizeof buffer) : 0;
-      if (got <= 0) {
+      if (!terminal_.ReadInto(output_, deadline)) {
         ADD_FAILURE() << "never shown: \"" << text << "\"\nshown instead: \""
                       << output_.substr(seen_) << "\"";
         found = output_.size();
         break;
       }
-      output_.append(buffer, static_cast<std::size_t>(got));
     }
     std::size_t end = std::min(found + wanted.size(), output_.size());
     std::string shown = WithoutCr(std::string_view(output_).substr(seen_, end - seen_));
@@ -150,10 +128,7 @@ class TerminalSession {
     return shown;
   }
 
-  void Type(std::string_view keys) const {
-    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      ADD_FAILURE() << "could not type " << keys;
-  }
+  void Type(std::string_view keys) const { terminal_.Type(keys); }
 
   void Signal(int number) const { kill(job_, number); }
 
@@ -185,11 +160,7 @@ class TerminalSession {
   const fs::path& dir() const { return dir_.path; }
 
  private:
-  termios Modes() const {
-    termios modes{};
-    tcgetattr(slave_, &modes);
-    return modes;
-  }
+  termios Modes() const { return terminal_.Modes(); }
 
   bool ReadReport(void* data, std::size_t size) {
     return Readable(report_, Clock::now() + kDeadline) &&
@@ -199,7 +170,7 @@ class TerminalSession {
   // The shell: leads the terminal's session, runs the program as its foreground job and
   // reports each change of the job's state. Never returns.
   [[noreturn]] void RunShell(int report, const SessionOptions& options) {
-    if (login_tty(slave_) != 0) _exit(126);
+    if (!terminal_.TakeAsControllingTerminal()) _exit(126);
     pid_t job = fork();
     if (job == 0) RunJob(options);
     setpgid(job, job);
@@ -249,8 +220,7 @@ class TerminalSession {
   }
 
   TempDir dir_;
-  int master_ = -1;
-  int slave_ = -1;
+  PseudoTerminal terminal_{24, 80};
   int report_ = -1;
   termios found_{};
   pid_t shell_ = -1;
