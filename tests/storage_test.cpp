@@ -104,7 +104,6 @@ extern "C" ssize_t getrandom(void* buffer, std::size_t length, unsigned flags) {
 namespace {
 
 namespace fs = std::filesystem;
-using transcript::kClear;
 using transcript::kListHeading;
 using transcript::kMenu;
 using transcript::kPause;
