@@ -24,15 +24,25 @@ namespace {
 long failAt = 0;
 bool failed = false;
 
+// Null for the allocation that is to fail.
+void* Allocate(std::size_t size) {
+  if (failAt > 0 && --failAt == 0) {
+    failed = true;
+    return nullptr;
+  }
+  return std::malloc(size ? size : 1);
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) {
-  if (failAt > 0 && --failAt == 0) {
-    failed = true;
-    throw std::bad_alloc();
-  }
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  if (void* memory = Allocate(size)) return memory;
   throw std::bad_alloc();
+}
+
+// What std::stable_sort asks its buffer of, doing without it when none comes.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return Allocate(size);
 }
 
 void operator delete(void* memory) noexcept {
