@@ -19,7 +19,7 @@ std::string PageText(const std::filesystem::path& page) {
 }
 
 TEST(ManualPage, QuotesEveryScreenText) {
-  for (const char* page : {"doc/workreg.1.in", "doc/workreg.ru.1.in"}) {
+  for (const char* page : {"doc/workreg.1", "doc/workreg.ru.1"}) {
     SCOPED_TRACE(page);
     const std::string text = PageText(std::filesystem::path(WORKREG_SOURCE_DIR) / page);
     for (const std::string& screenText : transcript::ScreenTexts())
