@@ -73,13 +73,18 @@ extern "C" int fsync(int fd) {
 }
 
 extern "C" int openat(int folder, const char* name, int flags, ...) {
-  va_list rest;
-  va_start(rest, flags);
-  const mode_t mode = va_arg(rest, mode_t);
-  va_end(rest);
-  if (namelessRefused && (flags & O_TMPFILE) == O_TMPFILE) {
+  const bool nameless = (flags & O_TMPFILE) == O_TMPFILE;
+  if (namelessRefused && nameless) {
     errno = EOPNOTSUPP;
     return -1;
+  }
+  // The mode is there only for an open that may make a file.
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || nameless) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = va_arg(rest, mode_t);
+    va_end(rest);
   }
   return static_cast<int>(syscall(SYS_openat, folder, name, flags, mode));
 }
