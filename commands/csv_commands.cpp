@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
 #include "commands/messages.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
 #include "commands/workbook_io.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
 #include "listfile/list_file.hpp"
+#include "platform/text_streams.hpp"
 
 namespace {
 
@@ -75,35 +75,25 @@ std::string Located(const std::string& csvName, const CsvProblem& problem) {
   return where + Described(problem);
 }
 
+// Each problem told, and how many more were found than told.
+std::vector<std::string> Told(const std::string& csvName, const CsvProblems& problems) {
+  std::vector<std::string> told;
+  for (const CsvProblem& problem : problems.told)
+    told.push_back(Located(csvName, problem));
+  if (problems.total > problems.told.size())
+    told.push_back(Counted<Msg::AndMoreProblems>(problems.total - problems.told.size(), csvName));
+  return told;
+}
+
 // "book.xlsx:Работы!B7: what is wrong": the cell's name holds the column the CSV's title would.
 std::string LocatedInBook(const std::string& bookName, const std::string& place,
                           const CsvProblem& problem) {
   return bookName + ":" + (place.empty() ? "" : place + ":") + " " + Described(problem);
 }
 
-// The problems, one a line, as located; how many more there are of total; and that the file is
-// as it was. kRefused.
-int Refuse(const std::vector<std::string>& located, std::size_t total, const std::string& source,
-           const std::string& fileName) {
-  std::string told;
-  for (const std::string& problem : located)
-    told += "workreg: " + problem + "\n";
-  if (total > located.size())
-    told += "workreg: " + Counted<Msg::AndMoreProblems>(total - located.size(), source) + "\n";
-  told += "workreg: " + Say<Msg::NotWritten>(fileName) + "\n";
-  WriteText(TextStream::Error, told);
-  return kRefused;
-}
-
-int Refuse(const std::string& csvName, const std::string& fileName, const CsvProblems& problems) {
-  std::vector<std::string> located;
-  for (const CsvProblem& problem : problems.told)
-    located.push_back(Located(csvName, problem));
-  return Refuse(located, problems.total, csvName, fileName);
-}
-
-std::string Described(WorkbookProblem problem, const std::string& part) {
-  const std::string shownPart = VisibleText(part);
+std::string Described(WorkbookProblem problem, const std::string& part,
+                      const std::string& sheet) {
+  const std::string shownPart = TextForMessage(part);
   switch (problem) {
     case WorkbookProblem::NotAWorkbook:
       return Say<Msg::BookNotWorkbook>();
@@ -113,15 +103,30 @@ std::string Described(WorkbookProblem problem, const std::string& part) {
       return Say<Msg::BookTooLarge>();
     case WorkbookProblem::DocumentType:
       return Say<Msg::BookDocumentType>(shownPart);
+    case WorkbookProblem::NoSuchSheet:
+      return Say<Msg::BookNoSuchSheet>(TextForMessage(sheet));
     case WorkbookProblem::NoSheet:
       return Say<Msg::BookNoSheet>();
     case WorkbookProblem::Unavailable:
       return Say<Msg::BookUnavailable>();
-    case WorkbookProblem::NoSuchSheet:
     case WorkbookProblem::None:
       break;
   }
   return {};
+}
+
+// What keeps the workbook's records out: the workbook's own problem, or its sheet's, each at
+// its cell, and how many more were found than told.
+std::vector<std::string> Told(const std::string& bookName, const std::string& sheet,
+                              const WorkbookImport& found) {
+  if (found.problem != WorkbookProblem::None)
+    return {bookName + ": " + Described(found.problem, found.part, sheet)};
+  std::vector<std::string> told;
+  for (std::size_t k = 0; k < found.places.size(); ++k)
+    told.push_back(LocatedInBook(bookName, found.places[k], found.problems.told[k]));
+  if (found.problems.total > told.size())
+    told.push_back(Counted<Msg::AndMoreProblems>(found.problems.total - told.size(), bookName));
+  return told;
 }
 
 // The sheet's records in place of the file's, or why none are taken.
@@ -131,19 +136,11 @@ int ImportFromWorkbook(const Request& request, std::string_view bytes, const std
   int count = 0;
   WorkbookImport found;
   const std::string sheet = request.sheet.value_or("");
-  if (!ImportWorkbook(bytes, sheet, request.csv, list.Slots().data(), count, found)) {
-    std::vector<std::string> located;
-    if (found.problem == WorkbookProblem::NoSuchSheet)
-      located.push_back(source + ": " + Say<Msg::BookNoSuchSheet>(VisibleText(sheet)));
-    else if (found.problem != WorkbookProblem::None)
-      located.push_back(source + ": " + Described(found.problem, found.part));
-    for (std::size_t k = 0; k < found.places.size(); ++k)
-      located.push_back(LocatedInBook(source, found.places[k], found.problems.told[k]));
-    return Refuse(located, std::max(found.problems.total, located.size()), source, Shown(file));
-  }
+  if (!ImportWorkbook(bytes, sheet, request.csv, list.Slots().data(), count, found))
+    return Refuse(Told(source, sheet, found), QuotedName(file));
   list.SetCount(count);
-  const std::optional<FileFailure> failure = SaveList(file, list);
-  return failure ? FileError(Shown(file), *failure) : kDone;
+  const FileOutcome failure = SaveList(file, list);
+  return failure ? FileError(QuotedName(file), *failure) : kDone;
 }
 
 // What export writes: as --format says, else as OUT's suffix names it, else CSV.
@@ -155,15 +152,12 @@ ExportFormat FormatToWrite(const Request& request) {
 }
 
 // The CSV's bytes, from standard input for "-"; the failure, if any.
-std::optional<FileFailure> ReadCsv(const std::string& csvName, std::size_t& size) {
+FileOutcome ReadCsv(const std::string& csvName, std::size_t& size) {
   if (csvName == "-") {
     if (ReadStandardInput(csvBytes, sizeof csvBytes, size)) return std::nullopt;
     return FileFailure{FileResult::ReadFailed};
   }
-  const FileResult result =
-      Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
-  if (result == FileResult::Done) return std::nullopt;
-  return FailureOf(result);
+  return Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
 }
 
 // Whether the file to be written is the one read ("-": standard input), under whatever name; told
@@ -172,8 +166,8 @@ bool WritesOverItsInput(const std::string& written, const std::string& read) {
   const bool standardInput = read == "-";
   const FileId readId = standardInput ? Files().standardInputId() : Files().fileId(read.c_str());
   if (!SameFile(Files().fileId(written.c_str()), readId)) return false;
-  Complain(Say<Msg::CsvSameFile>(Shown(written),
-                                 standardInput ? Say<Msg::StandardInput>() : Shown(read)));
+  Complain(Say<Msg::CsvSameFile>(QuotedName(written),
+                                 standardInput ? Say<Msg::StandardInput>() : QuotedName(read)));
   return true;
 }
 
@@ -186,25 +180,24 @@ int ExportCommand(const Request& request) {
     return UsageError(Say<Msg::BookToTerminal>());
   if (!toStandardOutput && WritesOverItsInput(request.output, request.operands[1])) return kFailed;
   const LoadedList loaded = LoadList(request.operands[1]);
-  if (loaded.failure) return FileError(Shown(request.operands[1]), *loaded.failure);
-  for (const std::string& part : UnreadParts(Shown(request.operands[1]), loaded.extent))
-    Complain(part);
+  if (loaded.failure) return FileError(QuotedName(request.operands[1]), *loaded.failure);
+  Complain(UnreadParts(QuotedName(request.operands[1]), loaded.extent));
   const TJes* records = loaded.list.Slots().data();
   const std::optional<std::string> bytes =
       format == ExportFormat::Csv
           ? ExportCsv(records, loaded.list.Count(), request.csv.excel)
-          : ExportWorkbook(
-                records, loaded.list.Count(),
-                format == ExportFormat::Xlsx ? WorkbookFormat::Xlsx : WorkbookFormat::Ods);
+          : ExportWorkbook(records, loaded.list.Count(),
+                           format == ExportFormat::Xlsx ? WorkbookFormat::Xlsx
+                                                        : WorkbookFormat::Ods);
   if (!bytes) {
     Complain(Say<Msg::BookNotMade>(toStandardOutput ? Say<Msg::StandardOutput>()
-                                                    : Shown(request.output)));
+                                                    : QuotedName(request.output)));
     return kFailed;
   }
   if (toStandardOutput) return WriteFileContent(*bytes) ? kDone : OutputFailed();
-  const FileResult result =
+  const FileOutcome written =
       Files().replaceFile(request.output.c_str(), bytes->data(), bytes->size());
-  return result == FileResult::Done ? kDone : FileError(Shown(request.output), FailureOf(result));
+  return written ? FileError(QuotedName(request.output), *written) : kDone;
 }
 
 int ImportCommand(const Request& request) {
@@ -213,12 +206,12 @@ int ImportCommand(const Request& request) {
   const bool standardInput = csvName == "-";
   if (WritesOverItsInput(file, csvName)) return kFailed;
   std::size_t size = 0;
-  if (const std::optional<FileFailure> failure = ReadCsv(csvName, size))
-    return FileError(standardInput ? Say<Msg::StandardInput>() : Shown(csvName), *failure);
-  const std::string source = standardInput ? Say<Msg::StandardInput>() : Escaped(csvName);
+  if (const FileOutcome failure = ReadCsv(csvName, size))
+    return FileError(standardInput ? Say<Msg::StandardInput>() : QuotedName(csvName), *failure);
+  const std::string source = standardInput ? Say<Msg::StandardInput>() : EscapedName(csvName);
   if (size <= kMostCsvBytes && IsWorkbook({csvBytes, size}))
     return ImportFromWorkbook(request, {csvBytes, size}, source, file);
-  if (request.sheet) return UsageError(Say<Msg::SheetOfCsv>(Shown(csvName)));
+  if (request.sheet) return UsageError(Say<Msg::SheetOfCsv>(QuotedName(csvName)));
   CsvProblems problems;
   Register list;
   int count = 0;
@@ -226,8 +219,9 @@ int ImportCommand(const Request& request) {
     problems.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
   else
     ImportCsv({csvBytes, size}, request.csv, list.Slots().data(), count, problems);
-  if (!problems.Empty()) return Refuse(source, Shown(file), problems);
+  if (!problems.Empty())
+    return Refuse(Told(source, problems), QuotedName(file));
   list.SetCount(count);
-  const std::optional<FileFailure> failure = SaveList(file, list);
-  return failure ? FileError(Shown(file), *failure) : kDone;
+  const FileOutcome failure = SaveList(file, list);
+  return failure ? FileError(QuotedName(file), *failure) : kDone;
 }

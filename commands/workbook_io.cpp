@@ -8,12 +8,12 @@
 #include <cmath>
 #include <map>
 
+#include "charset/charset.hpp"
 #include "commands/collation.hpp"
 #include "commands/formats.hpp"
 #include "commands/messages.hpp"
 #include "commands/sums.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
+#include "platform/text_streams.hpp"
 #include "records/fields.hpp"
 
 namespace {
@@ -117,7 +117,7 @@ std::optional<std::size_t> ColumnTitled(const SheetRow& header, const std::strin
                                         bool last) {
   std::optional<std::size_t> found;
   for (const auto& [number, cell] : header.cells)
-    if (VisibleText(cell->text) == title) {
+    if (TextForMessage(cell->text) == title) {
       found = number;
       if (!last) break;
     }
@@ -151,7 +151,7 @@ std::optional<WorkbookFormat> WorkbookFormatOfName(std::string_view name) {
 }
 
 std::optional<std::string> ExportWorkbook(const TJes* records, int count, WorkbookFormat format) {
-  const bool russian = UserReadsRussian();
+  const bool russian = LanguageInUse() == Language::Russian;
   const SumStyle style = PeoplesSumStyle();
   SheetToWrite sheet;
   sheet.name = Say<Msg::SheetName>();

@@ -1,15 +1,18 @@
-// The command line's texts in English.
-#include "commands/messages.hpp"
+// The command line's texts in English, whose placeholders say how many values each text takes:
+// in a header, so that every call of Say is checked against them when it is compiled.
+#pragma once
 
-namespace {
+#include <cstdint>
 
-std::size_t EnglishForm(std::uint64_t count) {
+#include "commands/catalogue.hpp"
+
+namespace messages {
+
+constexpr std::size_t EnglishForm(std::uint64_t count) {
   return count == 1 ? 0 : 1;
 }
 
-}  // namespace
-
-constexpr messages::Catalogue messages::kEnglish = MakeCatalogue(
+inline constexpr Catalogue kEnglish = MakeCatalogue(
     {2, EnglishForm},
     {
         {Msg::Help, {R"(Usage: workreg                  the menu of the register
@@ -42,7 +45,8 @@ Options:
   -V, --version        the version and the licence
 FIELD: sum, material, work, customer or person, or a title of the CSV.
 Exit status: 0 done, 1 data refused or found damaged, 2 a usage error or a
-file that could not be opened, read or written. More in: man workreg
+file that could not be opened, read or written.
+More in: man workreg; on Windows, Manual.html in the program's folder
 )"}},
         {Msg::License, {R"(License: MIT <https://opensource.org/license/mit>.
 This is free software: you are free to change and redistribute it.
@@ -166,3 +170,5 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::HeadTotal, {"Total"}},
         {Msg::Sums, {"{1} sum", "{1} sums"}},
     });
+
+}  // namespace messages
