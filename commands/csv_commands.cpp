@@ -91,8 +91,7 @@ std::string LocatedInBook(const std::string& bookName, const std::string& place,
   return bookName + ":" + (place.empty() ? "" : place + ":") + " " + Described(problem);
 }
 
-std::string Described(WorkbookProblem problem, const std::string& part,
-                      const std::string& sheet) {
+std::string Described(WorkbookProblem problem, const std::string& part, const std::string& sheet) {
   const std::string shownPart = TextForMessage(part);
   switch (problem) {
     case WorkbookProblem::NotAWorkbook:
@@ -186,9 +185,9 @@ int ExportCommand(const Request& request) {
   const std::optional<std::string> bytes =
       format == ExportFormat::Csv
           ? ExportCsv(records, loaded.list.Count(), request.csv.excel)
-          : ExportWorkbook(records, loaded.list.Count(),
-                           format == ExportFormat::Xlsx ? WorkbookFormat::Xlsx
-                                                        : WorkbookFormat::Ods);
+          : ExportWorkbook(
+                records, loaded.list.Count(),
+                format == ExportFormat::Xlsx ? WorkbookFormat::Xlsx : WorkbookFormat::Ods);
   if (!bytes) {
     Complain(Say<Msg::BookNotMade>(toStandardOutput ? Say<Msg::StandardOutput>()
                                                     : QuotedName(request.output)));
@@ -219,8 +218,7 @@ int ImportCommand(const Request& request) {
     problems.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
   else
     ImportCsv({csvBytes, size}, request.csv, list.Slots().data(), count, problems);
-  if (!problems.Empty())
-    return Refuse(Told(source, problems), QuotedName(file));
+  if (!problems.Empty()) return Refuse(Told(source, problems), QuotedName(file));
   list.SetCount(count);
   const FileOutcome failure = SaveList(file, list);
   return failure ? FileError(QuotedName(file), *failure) : kDone;
