@@ -15,6 +15,7 @@
 #include "commands/commands.hpp"
 #include "commands/messages.hpp"
 #include "commands/options.hpp"
+#include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
 #include "console/charset.hpp"
@@ -112,23 +113,22 @@ bool TakeField(std::string_view value, std::optional<std::size_t>& field) {
   return field.has_value();
 }
 
-// --where FIELD=TEXT, split at the first "=".
 bool TakeCondition(std::string_view value, std::vector<Condition>& where) {
-  const std::size_t equals = value.find('=');
-  if (equals == std::string_view::npos) {
-    UsageError(Say<Msg::NotCondition>(Shown(value)));
+  std::string refusal;
+  const std::optional<Condition> condition = ConditionFrom(value, refusal);
+  if (!condition) {
+    UsageError(refusal);
     return false;
   }
+  where.push_back(*condition);
+  return true;
+}
+
+// A --sort field after those given before it.
+bool TakeSortField(std::string_view value, std::vector<std::size_t>& fields) {
   std::optional<std::size_t> field;
-  if (!TakeField(value.substr(0, equals), field)) return false;
-  Condition condition{*field, {}};
-  const std::optional<std::string> refused = RefusedValue(
-      value.substr(equals + 1), condition.text, "--where", kColumns[*field].title, SIZE_MAX);
-  if (refused) {
-    UsageError(*refused);
-    return false;
-  }
-  where.push_back(std::move(condition));
+  if (!TakeField(value, field)) return false;
+  fields.push_back(*field);
   return true;
 }
 
@@ -172,7 +172,7 @@ bool Take(Opt id, const char* value, Request& request) {
     case Opt::Where:
       return TakeCondition(value, request.where);
     case Opt::Sort:
-      return TakeField(value, request.sortField);
+      return TakeSortField(value, request.sortFields);
     case Opt::Reverse:
       request.reverse = true;
       return true;

@@ -7,6 +7,7 @@
 #include "commands/csv.hpp"
 #include "commands/list_file.hpp"
 #include "commands/messages.hpp"
+#include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
 #include "console/charset.hpp"
@@ -114,7 +115,11 @@ int ExportCommand(const Request& request) {
   if (int status = LoadList(request.operands[1], extent)) return status;
   for (const std::string& part : UnreadParts(Shown(request.operands[1]), extent))
     Complain(part);
-  const std::string csv = ExportCsv(&T[1], n, request.csv.excel);
+  std::vector<TJes> chosen;
+  for (int number : ChosenRecords(request))
+    chosen.push_back(T[number]);
+  const std::string csv =
+      ExportCsv(chosen.data(), static_cast<int>(chosen.size()), request.csv.excel);
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
   FileResult result = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
   return result == FileResult::Done ? kDone : FileError(Shown(request.output), result);

@@ -136,10 +136,22 @@ std::string FieldInUtf8(int number, std::size_t field) {
   return Cp866ToUtf8(FieldTextOf(T[number], field));
 }
 
+constexpr std::size_t kSumField = 0;
+
+// The sum's value beside its text, for a script not to read it again: an integer of kopecks,
+// or none when the text is no sum (written as the format writes a missing value).
+std::optional<std::int64_t> KopecksOf(int number) {
+  std::int64_t kopecks = 0;
+  if (ReadSum(FieldTextOf(T[number], kSumField), kopecks) != SumReading::Read) return std::nullopt;
+  return kopecks;
+}
+
 std::string TsvHeader(bool withFile) {
   std::string header = withFile ? "file\tnumber" : "number";
-  for (std::string_view key : kFieldKeys)
-    header.append("\t").append(key);
+  for (std::size_t field = 0; field < std::size(kFieldKeys); ++field) {
+    header.append("\t").append(kFieldKeys[field]);
+    if (field == kSumField) header.append("\tkopecks");
+  }
   return header + '\n';
 }
 
@@ -148,8 +160,12 @@ std::string TsvRows(const std::string* file, const std::vector<int>& numbers) {
   for (int number : numbers) {
     if (file) rows += TsvField(NameAsUtf8(*file)) + '\t';
     rows += std::to_string(number);
-    for (std::size_t field = 0; field < std::size(kFieldKeys); ++field)
+    for (std::size_t field = 0; field < std::size(kFieldKeys); ++field) {
       rows += '\t' + TsvField(FieldInUtf8(number, field));
+      if (field != kSumField) continue;
+      const std::optional<std::int64_t> kopecks = KopecksOf(number);
+      rows += '\t' + (kopecks ? std::to_string(*kopecks) : "\\N");
+    }
     rows += '\n';
   }
   return rows;
@@ -159,9 +175,13 @@ std::string JsonObject(const std::string* file, int number) {
   std::string object = "{";
   if (file) object += "\"file\":" + JsonString(NameAsUtf8(*file)) + ",";
   object += "\"number\":" + std::to_string(number);
-  for (std::size_t field = 0; field < std::size(kFieldKeys); ++field)
+  for (std::size_t field = 0; field < std::size(kFieldKeys); ++field) {
     object +=
         ",\"" + std::string(kFieldKeys[field]) + "\":" + JsonString(FieldInUtf8(number, field));
+    if (field != kSumField) continue;
+    const std::optional<std::int64_t> kopecks = KopecksOf(number);
+    object += ",\"kopecks\":" + (kopecks ? std::to_string(*kopecks) : "null");
+  }
   return object + "}";
 }
 
@@ -240,9 +260,9 @@ std::string TotalTable(std::optional<std::size_t> field, const std::vector<SumGr
 std::string TotalTsv(const std::vector<SumGroup>& groups, const SumGroup& all) {
   auto row = [](const std::string& name, const SumGroup& group) {
     return name + '\t' + std::to_string(group.count) + '\t' +
-           SumText(group.kopecks, SumStyle::Plain) + '\n';
+           SumText(group.kopecks, SumStyle::Plain) + '\t' + std::to_string(group.kopecks) + '\n';
   };
-  std::string tsv = "group\tcount\tsum\n";
+  std::string tsv = "group\tcount\tsum\tkopecks\n";
   for (const SumGroup& group : groups)
     tsv += row(TsvField(Cp866ToUtf8(group.value)), group);
   return tsv + row("\\N", all);
@@ -257,7 +277,9 @@ std::string TotalJson(const std::vector<SumGroup>& groups, const SumGroup& all) 
         .append(std::to_string(group.count))
         .append(",\"sum\":\"")
         .append(SumText(group.kopecks, SumStyle::Plain))
-        .append("\"}");
+        .append("\",\"kopecks\":")
+        .append(std::to_string(group.kopecks))
+        .append("}");
   };
   std::string json = "[";
   for (const SumGroup& group : groups)

@@ -88,7 +88,8 @@ enum class Msg : std::uint8_t {
   FilesOperand,
   UnknownFormat,
   UnknownField,
-  NotCondition,
+  NotSum,
+  AnyField,
   NotAssignment,
   ValueNotText,
   ValueControl,
@@ -155,6 +156,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::HeadPerson:
     case Msg::HeadCount:
     case Msg::HeadTotal:
+    case Msg::AnyField:
     case Msg::CsvUnknownCharset:
     case Msg::CsvNoByteOrderMark:
     case Msg::CsvBadSepLine:
@@ -186,7 +188,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::PastCapacityUntold:
     case Msg::UnknownFormat:
     case Msg::UnknownField:
-    case Msg::NotCondition:
+    case Msg::NotSum:
     case Msg::TableFull:
     case Msg::Sums:
       return 1;

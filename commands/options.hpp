@@ -35,7 +35,7 @@ inline constexpr OptionEntry kOptionTable[] = {
     {Opt::Excel, '\0', false, "excel", {"export", "import"}},
     {Opt::Charset, '\0', true, "charset", {"import"}},
     {Opt::Separator, '\0', true, "separator", {"import"}},
-    {Opt::Where, '\0', true, "where", {"list"}},
+    {Opt::Where, '\0', true, "where", {"list", "total", "export"}},
     {Opt::Sort, '\0', true, "sort", {"list"}},
     {Opt::Reverse, '\0', false, "reverse", {"list"}},
     {Opt::Format, '\0', true, "format", {"list", "total"}},

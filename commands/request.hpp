@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,10 +13,14 @@
 // How list and total write what they found.
 enum class Format { Lines, Table, Tsv, Json };
 
-// --where: the records whose field holds text, case and Ё apart.
+// --where: a record kept when its field holds a text (case and Ё apart), or does not, or when
+// any of its fields holds it; or when its sum compares so with a value.
 struct Condition {
-  std::size_t field;  // in kColumns
-  std::string text;   // CP866
+  enum Kind { Holds, Lacks, AnyHolds, Below, AtMost, Above, AtLeast };
+  Kind kind = Holds;
+  std::size_t field = 0;     // in kColumns; not for AnyHolds
+  std::string text;          // CP866
+  std::int64_t kopecks = 0;  // what the sum is compared with
 };
 
 struct Request {
@@ -25,7 +30,7 @@ struct Request {
 
   // The choices and formats of list and total.
   std::vector<Condition> where;
-  std::optional<std::size_t> sortField;  // in kColumns
+  std::vector<std::size_t> sortFields;  // in kColumns, the first given sorting first
   bool reverse = false;
   Format format = Format::Lines;
   std::optional<std::size_t> byField;  // total's groups

@@ -173,6 +173,8 @@ namespace {
 const std::string kThird = Bytes(Record("1 200,50", "Ёлка", "Монтаж", "ооо ромашка", "Сидоров"));
 const std::string kThreeWorks = kWorks + kThird;
 const std::string kThirdLine = " 3. 1 200,50 Сидоров Ёлка  Монтаж ооо ромашка\n";
+const std::string kNoPerson = Bytes(Record("1", "Лес", "Монтаж", "", ""));
+const std::string kNoPersonLine = " 3. 1  Лес  Монтаж \n";
 
 // A record as add writes it: the values given, zero bytes after them.
 const std::string kAdded = Bytes(Record("1 500,50", "Кирпич", "Кладка", "ООО Лютик", "Иванов"));
@@ -696,10 +698,33 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"list", "--where", "customer=РОМАШКА", "--where=Материал=ел", "three.dat"},
      .placed = {{"three.dat", kThreeWorks}},
      .out = kThirdLine},
-    {.name = "list keeps the records whose field holds an empty text",
-     .arguments = {"list", "--where=sum=", "works.dat"},
-     .placed = {{"works.dat", kWorks}},
-     .out = kBrickLine + kPlasterLine},
+    {.name = "list keeps the records whose field holds an empty text, an empty field too",
+     .arguments = {"list", "--where=sum=", "--where=person=", "empty fields.dat"},
+     .placed = {{"empty fields.dat", kWorks + kNoPerson}},
+     .out = kBrickLine + kPlasterLine + kNoPersonLine},
+    {.name = "list the records whose field does not hold a text, or where any field holds one",
+     .arguments = {"list", "--where", "material!=кирп", "--where=ромашка", "three.dat"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .out = kPlasterLine + kThirdLine},
+    {.name = "list the records whose sum compares so, an unreadable sum in no comparison",
+     .arguments = {"list", "--where", "sum>=-7", "--where=Сумма по договору<1 200,50",
+                   "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = kLine1 + kLine3 + kLine5 + kLine6},
+    {.name = "list sorted by each field in turn, ties in the file's order",
+     .arguments = {"list", "--sort=customer", "--sort=sum", "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = kLine3 + kLine5 + kLine4 + kLine6 + kLine1 + kLine2},
+    {.name = "total and export of the records chosen",
+     .arguments = {"total", "--where=customer=ромашка", "--where=sum>0", "three.dat"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .out = {"In all: 1,200.50 (1 sum)\n", "Всего: 1 200,50 (1 сумма)\n"}},
+    {.name = "export of the records chosen",
+     .arguments = {"export", "--where", "person!=иван", "three.dat"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .out = kHeader + "-7,Цемент,Штукатурка,ООО Ромашка,Петров\r\n" +
+            "\"1 200,50\",Ёлка,Монтаж,ооо ромашка,Сидоров\r\n",
+     .csvOut = true},
     {.name = "list sorted by sum, the unreadable last",
      .arguments = {"list", "--sort=sum", "unsorted.dat"},
      .placed = {{"unsorted.dat", kUnsorted}},
@@ -734,13 +759,14 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "list as tsv, its escapes",
      .arguments = {"list", "--format=tsv", "escapes.dat"},
      .placed = {{"escapes.dat", kEscapes}},
-     .out = "number\tsum\tmaterial\twork\tcustomer\tperson\n"
-            "1\t1\ta\\tb\tc\\\\d\te\\nf\t\"g\"\x1b\n",
+     .out = "number\tsum\tkopecks\tmaterial\twork\tcustomer\tperson\n"
+            "1\t1\t100\ta\\tb\tc\\\\d\te\\nf\t\"g\"\x1b\n",
      .csvOut = true},
     {.name = "list as json, its escapes",
      .arguments = {"list", "--format=json", "escapes.dat"},
      .placed = {{"escapes.dat", kEscapes}},
-     .out = "[\n{\"number\":1,\"sum\":\"1\",\"material\":\"a\\tb\",\"work\":\"c\\\\d\","
+     .out = "[\n{\"number\":1,\"sum\":\"1\",\"kopecks\":100,\"material\":\"a\\tb\",\"work\":"
+            "\"c\\\\d\","
             "\"customer\":\"e\\nf\",\"person\":\"\\\"g\\\"\\u001B\"}\n]\n",
      .csvOut = true},
     {.name = "list an empty list as json",
@@ -761,23 +787,26 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "list several files as tsv, with their names",
      .arguments = {"list", "--format=tsv", "--where=person=ИВАН", "works.dat", "-"},
      .placed = {{"works.dat", kWorks}},
-     .out = "file\tnumber\tsum\tmaterial\twork\tcustomer\tperson\n"
-            "works.dat\t1\t500\tКирпич\tКладка\tООО\tИванов\n"
-            "-\t1\t500\tКирпич\tКладка\tООО\tИванов\n",
+     .out = "file\tnumber\tsum\tkopecks\tmaterial\twork\tcustomer\tperson\n"
+            "works.dat\t1\t500\t50000\tКирпич\tКладка\tООО\tИванов\n"
+            "-\t1\t500\t50000\tКирпич\tКладка\tООО\tИванов\n",
      .input = kWorks,
      .csvOut = true},
     {.name = "list several files as json, with their names",
      .arguments = {"list", "--format=json", "works.dat", "empty.dat", "works.dat"},
      .placed = {{"works.dat", kBrick}, {"empty.dat", ""}},
-     .out = "[\n{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"material\":\"Кирпич\","
+     .out = "[\n{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"kopecks\":50000,"
+            "\"material\":\"Кирпич\","
             "\"work\":\"Кладка\",\"customer\":\"ООО\",\"person\":\"Иванов\"},\n"
-            "{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"material\":\"Кирпич\","
+            "{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"kopecks\":50000,\"material\":"
+            "\"Кирпич\","
             "\"work\":\"Кладка\",\"customer\":\"ООО\",\"person\":\"Иванов\"}\n]\n",
      .csvOut = true},
     {.name = "list as json, a file that is not there passed over",
      .arguments = {"list", "--format=json", "none.dat", "works.dat"},
      .placed = {{"works.dat", kBrick}},
-     .out = "[\n{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"material\":\"Кирпич\","
+     .out = "[\n{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"kopecks\":50000,"
+            "\"material\":\"Кирпич\","
             "\"work\":\"Кладка\",\"customer\":\"ООО\",\"person\":\"Иванов\"}\n]\n",
      .err = Complaint("'none.dat': {ENOENT}", "«none.dat»: {ENOENT}"),
      .status = 2,
@@ -809,9 +838,16 @@ const std::vector<CommandCase> kCommandCases = {
                        "неизвестное поле «price»: sum, material, work, customer, person или "
                        "заголовок CSV"),
      .status = 2},
-    {.name = "list where with no \"=\"",
-     .arguments = {"list", "--where", "customer", "works.dat"},
-     .err = UsageError("'customer' is not FIELD=TEXT", "«customer» — не ПОЛЕ=ТЕКСТ"),
+    {.name = "list where a comparison with no sum",
+     .arguments = {"list", "--where", "Pribil>=1 500 руб", "--where=sum<1.500", "works.dat"},
+     .err = UsageError("'1.500' is not a sum", "«1.500» — не сумма"),
+     .status = 2},
+    {.name = "list where an unknown field does not hold a text",
+     .arguments = {"list", "--where", "price!=1", "works.dat"},
+     .err = UsageError("unknown field 'price!': sum, material, work, customer, person or a "
+                       "title of the CSV",
+                       "неизвестное поле «price!»: sum, material, work, customer, person или "
+                       "заголовок CSV"),
      .status = 2},
     {.name = "list where a text that CP866 lacks",
      .arguments = {"list", "--where", "customer=€", "works.dat"},
@@ -892,15 +928,15 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "total as tsv, the grand total's group \\N",
      .arguments = {"total", "--by=material", "--format=tsv", "escapes.dat", "works.dat"},
      .placed = {{"escapes.dat", kEscapes}, {"works.dat", kWorks}},
-     .out = "group\tcount\tsum\nКирпич\t1\t500.00\na\\tb\t1\t1.00\nЦемент\t1\t-7.00\n"
-            "\\N\t3\t494.00\n",
+     .out = "group\tcount\tsum\tkopecks\nКирпич\t1\t500.00\t50000\na\\tb\t1\t1.00\t100\n"
+            "Цемент\t1\t-7.00\t-700\n\\N\t3\t494.00\t49400\n",
      .csvOut = true},
     {.name = "total as json, the grand total's group null",
      .arguments = {"total", "--format=json", "--by=work", "works.dat"},
      .placed = {{"works.dat", kWorks}},
-     .out = "[\n{\"group\":\"Кладка\",\"count\":1,\"sum\":\"500.00\"},\n"
-            "{\"group\":\"Штукатурка\",\"count\":1,\"sum\":\"-7.00\"},\n"
-            "{\"group\":null,\"count\":2,\"sum\":\"493.00\"}\n]\n",
+     .out = "[\n{\"group\":\"Кладка\",\"count\":1,\"sum\":\"500.00\",\"kopecks\":50000},\n"
+            "{\"group\":\"Штукатурка\",\"count\":1,\"sum\":\"-7.00\",\"kopecks\":-700},\n"
+            "{\"group\":null,\"count\":2,\"sum\":\"493.00\",\"kopecks\":49300}\n]\n",
      .csvOut = true},
     {.name = "total leaves out a sum that cannot be read, and names it",
      .arguments = {"total", "unsorted.dat"},
@@ -912,7 +948,7 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "total of the greatest sum that 64 bits of kopecks hold",
      .arguments = {"total", "--format=tsv", "huge.dat"},
      .placed = {{"huge.dat", kHuge}},
-     .out = "group\tcount\tsum\n\\N\t1\t92233720368547758.00\n",
+     .out = "group\tcount\tsum\tkopecks\n\\N\t1\t92233720368547758.00\t9223372036854775800\n",
      .csvOut = true},
     {.name = "total refuses a sum past 64 bits of kopecks",
      .arguments = {"total", "huge.dat"},
@@ -921,6 +957,13 @@ const std::vector<CommandCase> kCommandCases = {
                       "kopecks",
                       "«huge.dat»: запись 1: сумма «9223372036854775808» больше 64 битов копеек"),
      .status = 1},
+    {.name = "total adds exactly in any order, refusing only a total past 64 bits",
+     .arguments = {"total", "--format=json", "huge.dat", "one.dat", "less huge.dat"},
+     .placed = {{"huge.dat", kHuge},
+                {"one.dat", Bytes(Record("1", "", "", "", ""))},
+                {"less huge.dat", Bytes(Record("-92233720368547758", "", "", "", ""))}},
+     .out = "[\n{\"group\":null,\"count\":3,\"sum\":\"1.00\",\"kopecks\":100}\n]\n",
+     .csvOut = true},
     {.name = "total refuses a total past 64 bits of kopecks",
      .arguments = {"total", "huge.dat", "huge.dat"},
      .placed = {{"huge.dat", kHuge}},
