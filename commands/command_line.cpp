@@ -169,6 +169,12 @@ bool Take(Opt id, const char* value, Request& request) {
     case Opt::Excel:
       request.csv.excel = true;
       return true;
+    case Opt::Append:
+      request.append = true;
+      return true;
+    case Opt::IgnoreUnknown:
+      request.csv.ignoreUnknown = true;
+      return true;
     case Opt::Where:
       return TakeCondition(value, request.where);
     case Opt::Sort:

@@ -40,7 +40,9 @@ std::string Described(const CsvProblem& problem) {
     case CsvProblem::FieldCount:
       return Say<Msg::CsvFieldCount>(number);
     case CsvProblem::TooManyRows:
-      return Say<Msg::CsvTooManyRows>(number);
+      return problem.limit == kCapacity
+                 ? Say<Msg::CsvTooManyRows>(number)
+                 : Say<Msg::CsvNoRoom>(number, std::to_string(problem.limit));
     case CsvProblem::NotInCharset:
       return Say<Msg::CsvNotInCharset>(problem.text, CsvCharsetName(problem.charset));
     case CsvProblem::ControlCharacter:
@@ -130,17 +132,26 @@ int ImportCommand(const Request& request) {
   const std::string& file = request.operands[2];
   const bool standardInput = csvName == "-";
   if (WritesOverItsInput(file, csvName)) return kFailed;
+  n = 0;
+  if (request.append)
+    if (int status = LoadWholeOrNone(file, Shown(file))) return status;
   std::size_t size = 0;
   if (FileResult read = ReadCsv(csvName, size); read != FileResult::Done)
     return FileError(standardInput ? Say<Msg::StandardInput>() : Shown(csvName), read);
+  const std::string shownCsv = standardInput ? Say<Msg::StandardInput>() : Escaped(csvName);
+  CsvOptions options = request.csv;
+  options.room = kCapacity - n;
   CsvProblems problems;
+  int count = 0;
   if (size > kMostCsvBytes)
     problems.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
   else
-    ImportCsv({csvBytes, size}, request.csv, &T[1], n, problems);
-  if (!problems.Empty())
-    return Refuse(standardInput ? Say<Msg::StandardInput>() : Escaped(csvName), Shown(file),
-                  problems);
+    ImportCsv({csvBytes, size}, options, &T[n + 1], count, problems);
+  for (const CsvProblem& column : problems.leftOut)
+    Complain(shownCsv + ":" + std::to_string(column.line) + ": " +
+             Say<Msg::CsvColumnLeftOut>(column.text));
+  if (!problems.Empty()) return Refuse(shownCsv, Shown(file), problems);
+  n += count;
   FileResult result = Files().replaceFile(file.c_str(), reinterpret_cast<const char*>(&T[1]),
                                           static_cast<std::size_t>(n) * sizeof(TJes));
   return result == FileResult::Done ? kDone : FileError(Shown(file), result);

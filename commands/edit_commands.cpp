@@ -15,31 +15,27 @@
 #include "records/records.hpp"
 #include "storage/storage.hpp"
 
-namespace {
-
-int Refuse(const std::vector<std::string>& problems, const std::string& name) {
+int RefuseToWrite(const std::vector<std::string>& problems, const std::string& shownName) {
   for (const std::string& problem : problems)
     Complain(problem);
-  Complain(Say<Msg::NotWritten>(name));
+  Complain(Say<Msg::NotWritten>(shownName));
   return kRefused;
 }
 
-// The list file into the table, whole: one that a load takes only in part is refused, since
-// writing it back would lose the rest.
-int LoadWhole(const std::string& file, const std::string& name) {
+int LoadWhole(const std::string& file, const std::string& shownName) {
   FileExtent extent;
   if (int status = LoadList(file, extent)) return status;
-  const std::vector<std::string> unread = UnreadParts(name, extent);
-  return unread.empty() ? kDone : Refuse(unread, name);
+  const std::vector<std::string> unread = UnreadParts(shownName, extent);
+  return unread.empty() ? kDone : RefuseToWrite(unread, shownName);
 }
 
-// add's list: none yet where the name leads to no file. A file that is there is loaded, and one
-// that cannot be read is an error, never an empty list to be written over it.
-int LoadWholeOrNone(const std::string& file, const std::string& name) {
-  if (Files().fileId(file.c_str()).known) return LoadWhole(file, name);
+int LoadWholeOrNone(const std::string& file, const std::string& shownName) {
+  if (Files().fileId(file.c_str()).known) return LoadWhole(file, shownName);
   n = 0;
   return kDone;
 }
+
+namespace {
 
 int SaveList(const std::string& file, const std::string& name) {
   const FileResult result = Files().replaceFile(file.c_str(), reinterpret_cast<const char*>(&T[1]),
@@ -103,12 +99,12 @@ int AddCommand(const Request& request) {
   const std::string& file = request.operands[1];
   const std::string name = Shown(file);
   if (int status = LoadWholeOrNone(file, name)) return status;
-  if (n == kCapacity) return Refuse({Say<Msg::TableFull>(name)}, name);
+  if (n == kCapacity) return RefuseToWrite({Say<Msg::TableFull>(name)}, name);
   TJes record{};
   std::vector<std::string> problems;
   for (std::size_t field = 0; field < std::size(kColumns); ++field)
     TakeValue(request.operands[2 + field], field, record, name, problems);
-  if (!problems.empty()) return Refuse(problems, name);
+  if (!problems.empty()) return RefuseToWrite(problems, name);
   T[++n] = record;
   return SaveList(file, name);
 }
@@ -123,7 +119,7 @@ int DeleteCommand(const Request& request) {
   for (auto operand = request.operands.begin() + 2; operand != request.operands.end(); ++operand)
     if (const std::optional<int> number = NumberedRecord(*operand, name, problems))
       deleted[static_cast<std::size_t>(*number)] = true;
-  if (!problems.empty()) return Refuse(problems, name);
+  if (!problems.empty()) return RefuseToWrite(problems, name);
   int kept = 0;
   for (int i = 1; i <= n; ++i)
     if (!deleted[static_cast<std::size_t>(i)]) T[++kept] = T[i];
@@ -142,7 +138,7 @@ int SetCommand(const Request& request) {
   std::vector<bool> given(std::size(kColumns), false);
   for (auto operand = request.operands.begin() + 3; operand != request.operands.end(); ++operand)
     TakeAssignment(*operand, record, given, name, problems);
-  if (!problems.empty()) return Refuse(problems, name);
+  if (!problems.empty()) return RefuseToWrite(problems, name);
   T[*number] = record;
   return SaveList(file, name);
 }

@@ -60,6 +60,8 @@ enum class Msg : std::uint8_t {
   CsvTextAfterQuote,
   CsvFieldCount,
   CsvTooManyRows,
+  CsvNoRoom,
+  CsvColumnLeftOut,
   CsvNotInCharset,
   CsvControlCharacter,
   CsvNotInCp866,
@@ -179,6 +181,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::CsvRepeatedColumn:
     case Msg::CsvFieldCount:
     case Msg::CsvTooManyRows:
+    case Msg::CsvColumnLeftOut:
     case Msg::CsvControlCharacter:
     case Msg::CsvOddUtf16Bytes:
     case Msg::CsvUntitledField:
@@ -193,6 +196,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::Sums:
       return 1;
     case Msg::ForeignOption:
+    case Msg::CsvNoRoom:
     case Msg::MissingOperand:
     case Msg::FileFailed:
     case Msg::ShortTail:

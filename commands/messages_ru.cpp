@@ -96,6 +96,8 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::CsvTextAfterQuote, {"текст после закрывающей кавычки"}},
         {Msg::CsvFieldCount, {"ожидалось 5 полей, а их {1}"}},
         {Msg::CsvTooManyRows, {"строк данных больше 99 ({1})"}},
+        {Msg::CsvNoRoom, {"строк данных: {1}, а свободных мест в списке: {2}"}},
+        {Msg::CsvColumnLeftOut, {"столбец «{1}» пропущен: в реестре нет такого поля"}},
         {Msg::CsvNotInCharset, {"недопустимые байты {2}: «{1}»"}},
         {Msg::CsvControlCharacter, {"управляющий символ U+{1}"}},
         {Msg::CsvNotInCp866, {"символа «{1}» (U+{2}) нет в CP866"}},

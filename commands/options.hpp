@@ -17,6 +17,8 @@ enum class Opt {
   Reverse,
   Format,
   By,
+  Append = 0x300,
+  IgnoreUnknown,
 };
 
 struct OptionEntry {
@@ -40,4 +42,6 @@ inline constexpr OptionEntry kOptionTable[] = {
     {Opt::Reverse, '\0', false, "reverse", {"list"}},
     {Opt::Format, '\0', true, "format", {"list", "total"}},
     {Opt::By, '\0', true, "by", {"total"}},
+    {Opt::Append, '\0', false, "append", {"import"}},
+    {Opt::IgnoreUnknown, '\0', false, "ignore-unknown", {"import"}},
 };

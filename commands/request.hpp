@@ -27,6 +27,7 @@ struct Request {
   std::vector<std::string> operands;  // the command's name first
   std::string output = "-";           // export's -o
   CsvOptions csv;                     // the import's; its excel also the export's
+  bool append = false;                // import's records after the register's
 
   // The choices and formats of list and total.
   std::vector<Condition> where;
