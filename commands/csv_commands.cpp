@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/backup.hpp"
 #include "commands/csv.hpp"
 #include "commands/list_file.hpp"
 #include "commands/messages.hpp"
@@ -123,8 +124,7 @@ int ExportCommand(const Request& request) {
   const std::string csv =
       ExportCsv(chosen.data(), static_cast<int>(chosen.size()), request.csv.excel);
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
-  FileResult result = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
-  return result == FileResult::Done ? kDone : FileError(Shown(request.output), result);
+  return ReplaceBackingUp(request.output, request.backup, csv.data(), csv.size());
 }
 
 int ImportCommand(const Request& request) {
@@ -152,7 +152,6 @@ int ImportCommand(const Request& request) {
              Say<Msg::CsvColumnLeftOut>(column.text));
   if (!problems.Empty()) return Refuse(shownCsv, Shown(file), problems);
   n += count;
-  FileResult result = Files().replaceFile(file.c_str(), reinterpret_cast<const char*>(&T[1]),
-                                          static_cast<std::size_t>(n) * sizeof(TJes));
-  return result == FileResult::Done ? kDone : FileError(Shown(file), result);
+  return ReplaceBackingUp(file, request.backup, reinterpret_cast<const char*>(&T[1]),
+                          static_cast<std::size_t>(n) * sizeof(TJes));
 }

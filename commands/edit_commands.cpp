@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/arguments.hpp"
+#include "commands/backup.hpp"
 #include "commands/csv.hpp"
 #include "commands/list_file.hpp"
 #include "commands/messages.hpp"
@@ -37,10 +38,9 @@ int LoadWholeOrNone(const std::string& file, const std::string& shownName) {
 
 namespace {
 
-int SaveList(const std::string& file, const std::string& name) {
-  const FileResult result = Files().replaceFile(file.c_str(), reinterpret_cast<const char*>(&T[1]),
-                                                static_cast<std::size_t>(n) * sizeof(TJes));
-  return result == FileResult::Done ? kDone : FileError(name, result);
+int SaveList(const std::string& file, const Backup& backup) {
+  return ReplaceBackingUp(file, backup, reinterpret_cast<const char*>(&T[1]),
+                          static_cast<std::size_t>(n) * sizeof(TJes));
 }
 
 // The value given for a field into the record: its text and a zero byte, the field's bytes
@@ -106,7 +106,7 @@ int AddCommand(const Request& request) {
     TakeValue(request.operands[2 + field], field, record, name, problems);
   if (!problems.empty()) return RefuseToWrite(problems, name);
   T[++n] = record;
-  return SaveList(file, name);
+  return SaveList(file, request.backup);
 }
 
 // Every number counts in the numbering before the deletion; the records left keep their order.
@@ -124,7 +124,7 @@ int DeleteCommand(const Request& request) {
   for (int i = 1; i <= n; ++i)
     if (!deleted[static_cast<std::size_t>(i)]) T[++kept] = T[i];
   n = kept;
-  return SaveList(file, name);
+  return SaveList(file, request.backup);
 }
 
 // FIELD=VALUE operands, each split at its first "=".
@@ -140,5 +140,5 @@ int SetCommand(const Request& request) {
     TakeAssignment(*operand, record, given, name, problems);
   if (!problems.empty()) return RefuseToWrite(problems, name);
   T[*number] = record;
-  return SaveList(file, name);
+  return SaveList(file, request.backup);
 }

@@ -91,6 +91,7 @@ enum class Msg : std::uint8_t {
   UnknownFormat,
   UnknownField,
   NotSum,
+  UnknownBackup,
   AnyField,
   NotAssignment,
   ValueNotText,
@@ -197,6 +198,7 @@ constexpr std::size_t ValuesOf(Msg id) {
       return 1;
     case Msg::ForeignOption:
     case Msg::CsvNoRoom:
+    case Msg::UnknownBackup:
     case Msg::MissingOperand:
     case Msg::FileFailed:
     case Msg::ShortTail:

@@ -129,6 +129,9 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::UnknownField,
          {"неизвестное поле {1}: sum, material, work, customer, person или заголовок CSV"}},
         {Msg::NotSum, {"{1} — не сумма"}},
+        {Msg::UnknownBackup,
+         {"{1}: неизвестный вид резервной копии {2}: none (off), numbered (t), existing (nil) или "
+          "simple (never)"}},
         {Msg::AnyField, {"любое поле"}},
         {Msg::NotAssignment, {"{1}: {2} — не ПОЛЕ=ЗНАЧЕНИЕ"}},
         {Msg::ValueNotText, {"{1}: {2}: не текст в кодировке локали"}},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/backup.hpp"
 #include "commands/csv.hpp"
 
 // How list and total write what they found.
@@ -28,6 +29,7 @@ struct Request {
   std::string output = "-";           // export's -o
   CsvOptions csv;                     // the import's; its excel also the export's
   bool append = false;                // import's records after the register's
+  Backup backup;                      // of the file a command replaces
 
   // The choices and formats of list and total.
   std::vector<Condition> where;

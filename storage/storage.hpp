@@ -73,6 +73,10 @@ struct FileStore {
   std::vector<Leftover> (*leftovers)(const char* name);
   FileId (*fileId)(const char* name);
   FileId (*standardInputId)();
+  // What follows the named file's last part in the names of its folder that begin with it, as
+  // the system takes them ("~", ".~1~" and "" for the file itself): where a backup's number is
+  // found. None where the folder cannot be read.
+  std::vector<std::string> (*endingsBeside)(const char* name);
   // Why the last replaceFile or readFile that failed did: the system's own code (errno on POSIX,
   // GetLastError's on Windows), for its own words (SystemErrorText); 0 where it gave none.
   int (*lastError)();

@@ -368,6 +368,25 @@ std::vector<Leftover> LeftoversOf(const char* name) {
   return found;
 }
 
+// The folder as the name gives it, links not followed: a backup goes beside the name the user
+// gave.
+std::vector<std::string> EndingsBeside(const char* name) {
+  const std::string_view path = name;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string_view::npos ? "." : std::string(path.substr(0, slash + 1));
+  const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  DIR* entries = opendir(folder.c_str());
+  if (!entries) return {};
+  std::vector<std::string> endings;
+  while (const dirent* entry = readdir(entries)) {
+    const std::string_view entryName = entry->d_name;
+    if (entryName.starts_with(last)) endings.emplace_back(entryName.substr(last.size()));
+  }
+  closedir(entries);
+  return endings;
+}
+
 FileId IdOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), 0,
           true};
@@ -391,5 +410,5 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
-                                FileIdOf,          StandardInputId, Told::LastError};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile, LeftoversOf,    FileIdOf,
+                                StandardInputId,   EndingsBeside,  Told::LastError};

@@ -418,6 +418,28 @@ std::vector<Leftover> LeftoversOf(const char* name) {
   return found;
 }
 
+// The names in the folder as the name gives it, compared as Windows compares them, case
+// apart; a search for "name*" also finds names whose short 8.3 form alone begins so.
+std::vector<std::string> EndingsBeside(const char* name) {
+  std::optional<std::wstring> typed = ToWide(name);
+  if (!typed) return {};
+  const std::wstring last = typed->substr(LastPartAt(*typed));
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileExW((*typed + L"*").c_str(), FindExInfoBasic, &entry,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  std::vector<std::string> endings;
+  do {
+    const std::wstring_view entryName = entry.cFileName;
+    if (entryName.size() >= last.size() &&
+        CompareStringOrdinal(entryName.data(), static_cast<int>(last.size()), last.data(),
+                             static_cast<int>(last.size()), TRUE) == CSTR_EQUAL)
+      endings.push_back(Utf8FromUtf16(entryName.substr(last.size())));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return endings;
+}
+
 }  // namespace
 
 int SystemError() {
@@ -426,5 +448,5 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
-                                FileIdOf,          StandardInputId, Told::LastError};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile, LeftoversOf,    FileIdOf,
+                                StandardInputId,   EndingsBeside,  Told::LastError};

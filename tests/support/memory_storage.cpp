@@ -86,6 +86,15 @@ std::vector<Leftover> Leftovers(const char* name) {
   return found;
 }
 
+std::vector<std::string> EndingsBeside(const char* name) {
+  const std::string_view last = name;
+  std::vector<std::string> endings;
+  for (const File& file : std::span(files.data(), fileCount))
+    if (std::string_view(file.name).starts_with(last))
+      endings.push_back(file.name.substr(last.size()));
+  return endings;
+}
+
 // A file is the place it holds; equal names are the same file, and a missing one is none.
 FileId IdOf(const File* file) {
   if (!file) return {};
@@ -108,8 +117,8 @@ int NoSystemError() {
   return 0;
 }
 
-const FileStore kMemoryFiles = {ReplaceFile, ReadFile,        Leftovers,
-                                FileIdOf,    StandardInputId, NoSystemError};
+const FileStore kMemoryFiles = {ReplaceFile,     ReadFile,      Leftovers,    FileIdOf,
+                                StandardInputId, EndingsBeside, NoSystemError};
 
 }  // namespace
 
