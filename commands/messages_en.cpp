@@ -26,8 +26,11 @@ Commands (FILE is a list file; "-" reads one from standard input):
   import [--excel] [--charset=NAME] [--separator=C] CSV FILE
                        FILE replaced by the records of CSV (-: standard input)
 Options:
-      --where=FIELD=TEXT  list the records whose FIELD holds TEXT, in any case
-      --sort=FIELD     list in the order of FIELD; --reverse: turned round
+      --where=COND     list, total, export: the records where FIELD=TEXT (FIELD
+                       holds TEXT, in any case), FIELD!=TEXT, TEXT (any field
+                       holds it), sum<N, sum<=N, sum>N or sum>=N; each --where
+      --sort=FIELD     list in the order of FIELD, then of the next --sort;
+                       --reverse: turned round
       --format=F       list, total: lines, table, tsv or json
       --by=FIELD       total: a total for each value of FIELD
   -o, --output=OUT     where export writes the CSV (-: standard output)
@@ -37,6 +40,11 @@ Options:
                        or cp866; by default from the header's titles, a
                        byte-order mark, valid UTF-8 or the Russian text
       --separator=C    one character or tab (by default sep=C or the header's)
+      --append         import after the records of FILE, not in their place
+      --ignore-unknown import: leave out the columns no field of FILE takes
+  -b, --backup[=CONTROL]  add, set, delete, import, export: back up the file
+                       replaced: none, numbered, existing (the default) or
+                       simple; -S, --suffix=SUFFIX: a simple one's, not ~
   -h, --help           this help
   -V, --version        the version and the licence
 FIELD: sum, material, work, customer or person, or a title of the CSV.

@@ -30,8 +30,11 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
   import [--excel] [--charset=ИМЯ] [--separator=С] CSV ФАЙЛ
                        записи CSV (-: стандартный ввод) вместо записей ФАЙЛА
 Параметры:
-      --where=ПОЛЕ=ТЕКСТ  list: записи, где в ПОЛЕ есть ТЕКСТ (регистр любой)
-      --sort=ПОЛЕ      list: по порядку ПОЛЯ; --reverse: в обратном порядке
+      --where=УСЛ      list, total, export: записи, где ПОЛЕ=ТЕКСТ (в ПОЛЕ есть
+                       ТЕКСТ, регистр любой), ПОЛЕ!=ТЕКСТ (нет), ТЕКСТ (в любом
+                       поле), sum<N, sum<=N, sum>N или sum>=N; все --where
+      --sort=ПОЛЕ      list: по порядку ПОЛЯ, затем следующего --sort;
+                       --reverse: в обратном порядке
       --format=Ф       list, total: lines, table, tsv или json
       --by=ПОЛЕ        total: итог для каждого значения ПОЛЯ
   -o, --output=ВЫХОД   куда export пишет CSV (-: стандартный вывод)
@@ -41,6 +44,11 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
                        или cp866; по умолчанию — по заголовкам, метке порядка
                        байтов, допустимому UTF-8 или русскому тексту
       --separator=С    символ или tab (по умолчанию из sep=С или заголовков)
+      --append         import: после записей ФАЙЛА, а не вместо них
+      --ignore-unknown import: пропустить столбцы, для которых в ФАЙЛЕ нет поля
+  -b, --backup[=ВИД]   add, set, delete, import, export: резервная копия
+                       заменяемого файла: none, numbered, existing (обычно)
+                       или simple; -S, --suffix=СУФФИКС: у простой, а не ~
   -h, --help           эта справка
   -V, --version        версия и лицензия
 ПОЛЕ: sum, material, work, customer, person или заголовок столбца CSV.

@@ -7,11 +7,13 @@ _workreg_fields="sum material work customer person"
 # The options that the command takes, after the command line's option table.
 _workreg_options() {
   local options="--help --version"
+  local backup=" --backup --suffix= -b -S"
   case $1 in
   list) options+=" --where= --sort= --reverse --format=" ;;
-  total) options+=" --by= --format=" ;;
-  export) options+=" --excel --output= -o" ;;
-  import) options+=" --excel --charset= --separator=" ;;
+  total) options+=" --where= --by= --format=" ;;
+  add | delete | set) options+=$backup ;;
+  export) options+=" --where= --excel --output= -o$backup" ;;
+  import) options+=" --append --ignore-unknown --excel --charset= --separator=$backup" ;;
   esac
   printf '%s\n' "$options"
 }
@@ -20,14 +22,16 @@ _workreg_options() {
 _workreg_values() {
   case $1 in
   --sort | --by) printf '%s\n' "$_workreg_fields" ;;
-  --where) printf '%s=\n' $_workreg_fields ;;
+  --where) printf '%s=\n' $_workreg_fields && printf '%s\n' "sum!= sum< sum<= sum> sum>=" ;;
+  --backup) printf '%s\n' "none off numbered t existing nil simple never" ;;
   --format) printf '%s\n' "lines table tsv json" ;;
   --charset) printf '%s\n' "utf-8 cp1251 cp866" ;;
   esac
 }
 
 _workreg_takes_value() {
-  case $1 in -o | --output | --where | --sort | --format | --by | --charset | --separator) return 0 ;; esac
+  # --backup takes its value only after "=", which bash makes a word of its own.
+  case $1 in -o | --output | --where | --sort | --format | --by | --charset | --separator | -S | --suffix) return 0 ;; esac
   return 1
 }
 
