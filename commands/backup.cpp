@@ -66,9 +66,8 @@ FileResult ReadWhole(const std::string& file, std::string& bytes) {
 }
 
 int BackUp(const std::string& file, const Backup& backup) {
-  if (backup.control == BackupControl::None || !Files().fileId(file.c_str()).known) return kDone;
-  const std::optional<std::string> name =
-      BackupName(file, backup, Files().endingsBeside(file.c_str()));
+  const std::optional<std::string> name = BackupNameFor(file, backup);
+  if (!name) return kDone;
   std::string held;
   if (const FileResult read = ReadWhole(file, held); read != FileResult::Done)
     return FileError(Shown(file), read);
@@ -104,6 +103,12 @@ std::optional<std::string> BackupName(const std::string& file, const Backup& bac
                         (backup.control == BackupControl::Existing && greatest);
   if (!numbered) return file + backup.suffix;
   return file + ".~" + (greatest ? NextNumber(*greatest) : "1") + "~";
+}
+
+std::optional<std::string> BackupNameFor(const std::string& file, const Backup& backup) {
+  if (backup.control == BackupControl::None || !Files().fileId(file.c_str()).known)
+    return std::nullopt;
+  return BackupName(file, backup, Files().endingsBeside(file.c_str()));
 }
 
 int ReplaceBackingUp(const std::string& file, const Backup& backup, const char* bytes,

@@ -26,6 +26,9 @@ struct Backup {
 std::optional<std::string> BackupName(const std::string& file, const Backup& backup,
                                       const std::vector<std::string>& endings);
 
+// The name that ReplaceBackingUp would give the file's backup now; none where it would make none.
+std::optional<std::string> BackupNameFor(const std::string& file, const Backup& backup);
+
 // Replaces the file's content with bytes, after a backup of what it held where one is asked
 // for and the file is there: a copy written by the same safe save before the file is touched,
 // so that the file is never missing, and a failed backup leaves it as it was. kDone, or kFailed

@@ -98,8 +98,8 @@ FileResult ReadCsv(const std::string& csvName, std::size_t& size) {
                                                             : FileResult::ReadFailed;
 }
 
-// Whether the file to be written is the one read ("-": standard input), under whatever name; told
-// when it is.
+// Whether the file to be written, or its backup, is the one read ("-": standard input), under
+// whatever name; told when it is.
 bool WritesOverItsInput(const std::string& written, const std::string& read) {
   const bool standardInput = read == "-";
   const FileId readId = standardInput ? Files().standardInputId() : Files().fileId(read.c_str());
@@ -109,10 +109,18 @@ bool WritesOverItsInput(const std::string& written, const std::string& read) {
   return true;
 }
 
+// The same for the file and the backup a command would make of it.
+bool WritesOverItsInput(const std::string& written, const Backup& backup, const std::string& read) {
+  if (WritesOverItsInput(written, read)) return true;
+  const std::optional<std::string> backupName = BackupNameFor(written, backup);
+  return backupName && WritesOverItsInput(*backupName, read);
+}
+
 }  // namespace
 
 int ExportCommand(const Request& request) {
-  if (request.output != "-" && WritesOverItsInput(request.output, request.operands[1]))
+  if (request.output != "-" &&
+      WritesOverItsInput(request.output, request.backup, request.operands[1]))
     return kFailed;
   FileExtent extent;
   if (int status = LoadList(request.operands[1], extent)) return status;
@@ -131,7 +139,7 @@ int ImportCommand(const Request& request) {
   const std::string& csvName = request.operands[1];
   const std::string& file = request.operands[2];
   const bool standardInput = csvName == "-";
-  if (WritesOverItsInput(file, csvName)) return kFailed;
+  if (WritesOverItsInput(file, request.backup, csvName)) return kFailed;
   n = 0;
   if (request.append)
     if (int status = LoadWholeOrNone(file, Shown(file))) return status;
