@@ -22,7 +22,8 @@
 #include "commands/request.hpp"
 #include "console/charset.hpp"
 #include "console/text_streams.hpp"
-#include "storage/storage.hpp"
+#include "listfile/backup.hpp"
+#include "listfile/file_store.hpp"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // export and import: a list file as a CSV for a spreadsheet, and a spreadsheet's CSV as a list
 // file. Both write with the safe save of the menu.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "commands/backup.hpp"
 #include "commands/csv.hpp"
-#include "commands/list_file.hpp"
 #include "commands/messages.hpp"
 #include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
 #include "console/charset.hpp"
 #include "console/text_streams.hpp"
-#include "storage/storage.hpp"
+#include "listfile/backup.hpp"
+#include "listfile/list_file.hpp"
 
 namespace {
 
@@ -78,28 +78,30 @@ std::string Located(const std::string& csvName, const CsvProblem& problem) {
   return where + Described(problem);
 }
 
-int Refuse(const std::string& csvName, const std::string& fileName, const CsvProblems& problems) {
-  std::string told;
+// What is wrong with the CSV, as messages.
+std::vector<std::string> Told(const std::string& csvName, const CsvProblems& problems) {
+  std::vector<std::string> told;
   for (const CsvProblem& problem : problems.told)
-    told += "workreg: " + Located(csvName, problem) + "\n";
+    told.push_back(Located(csvName, problem));
   if (problems.total > problems.told.size())
-    told += "workreg: " +
-            Counted<Msg::AndMoreProblems>(problems.total - problems.told.size(), csvName) + "\n";
-  told += "workreg: " + Say<Msg::NotWritten>(fileName) + "\n";
-  WriteText(TextStream::Error, told);
-  return kRefused;
+    told.push_back(Counted<Msg::AndMoreProblems>(problems.total - problems.told.size(), csvName));
+  return told;
 }
 
-// The CSV's bytes, from standard input for "-".
-FileResult ReadCsv(const std::string& csvName, std::size_t& size) {
-  if (csvName != "-")
-    return Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
-  return ReadStandardInput(csvBytes, sizeof csvBytes, size) ? FileResult::Done
-                                                            : FileResult::ReadFailed;
+// The CSV's bytes, from standard input for "-"; the failure, if any.
+std::optional<FileFailure> ReadCsv(const std::string& csvName, std::size_t& size) {
+  if (csvName == "-") {
+    if (ReadStandardInput(csvBytes, sizeof csvBytes, size)) return std::nullopt;
+    return FileFailure{FileResult::ReadFailed};
+  }
+  const FileResult result =
+      Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
+  if (result == FileResult::Done) return std::nullopt;
+  return FailureOf(result);
 }
 
-// Whether the file to be written, or its backup, is the one read ("-": standard input), under
-// whatever name; told when it is.
+// Whether the file to be written is the one read ("-": standard input), under whatever name; told
+// when it is.
 bool WritesOverItsInput(const std::string& written, const std::string& read) {
   const bool standardInput = read == "-";
   const FileId readId = standardInput ? Files().standardInputId() : Files().fileId(read.c_str());
@@ -109,11 +111,30 @@ bool WritesOverItsInput(const std::string& written, const std::string& read) {
   return true;
 }
 
-// The same for the file and the backup a command would make of it.
+// The same for the file and the backup a command would make of it, as cp refuses a backup that
+// would destroy its source.
 bool WritesOverItsInput(const std::string& written, const Backup& backup, const std::string& read) {
   if (WritesOverItsInput(written, read)) return true;
   const std::optional<std::string> backupName = BackupNameFor(written, backup);
   return backupName && WritesOverItsInput(*backupName, read);
+}
+
+// The size bytes of the CSV read into csvBytes, as records after those the register holds; what
+// is wrong with it is told into problems instead. The columns left out are warned of at once.
+void TakeCsv(const std::string& csvName, std::size_t size, CsvOptions options, Register& list,
+             std::vector<std::string>& problems) {
+  options.room = kCapacity - list.Count();
+  CsvProblems found;
+  int count = 0;
+  if (size > kMostCsvBytes)
+    found.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
+  else
+    ImportCsv({csvBytes, size}, options, list.Slots().data() + list.Count(), count, found);
+  for (const CsvProblem& column : found.leftOut)
+    Complain(csvName + ":" + std::to_string(column.line) + ": " +
+             Say<Msg::CsvColumnLeftOut>(column.text));
+  problems = Told(csvName, found);
+  if (problems.empty()) list.SetCount(list.Count() + count);
 }
 
 }  // namespace
@@ -122,17 +143,19 @@ int ExportCommand(const Request& request) {
   if (request.output != "-" &&
       WritesOverItsInput(request.output, request.backup, request.operands[1]))
     return kFailed;
-  FileExtent extent;
-  if (int status = LoadList(request.operands[1], extent)) return status;
-  for (const std::string& part : UnreadParts(Shown(request.operands[1]), extent))
+  const LoadedList loaded = LoadList(request.operands[1]);
+  if (loaded.failure) return FileError(Shown(request.operands[1]), *loaded.failure);
+  for (const std::string& part : UnreadParts(Shown(request.operands[1]), loaded.extent))
     Complain(part);
   std::vector<TJes> chosen;
-  for (int number : ChosenRecords(request))
-    chosen.push_back(T[number]);
+  for (int number : ChosenRecords(loaded.list, request))
+    chosen.push_back(loaded.list.Record(number));
   const std::string csv =
       ExportCsv(chosen.data(), static_cast<int>(chosen.size()), request.csv.excel);
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
-  return ReplaceBackingUp(request.output, request.backup, csv.data(), csv.size());
+  const std::optional<WriteFailure> failed =
+      ReplaceBackingUp(request.output, request.backup, csv.data(), csv.size());
+  return failed ? FileError(Shown(failed->name), failed->failure) : kDone;
 }
 
 int ImportCommand(const Request& request) {
@@ -140,26 +163,19 @@ int ImportCommand(const Request& request) {
   const std::string& file = request.operands[2];
   const bool standardInput = csvName == "-";
   if (WritesOverItsInput(file, request.backup, csvName)) return kFailed;
-  n = 0;
-  if (request.append)
-    if (int status = LoadWholeOrNone(file, Shown(file))) return status;
   std::size_t size = 0;
-  if (FileResult read = ReadCsv(csvName, size); read != FileResult::Done)
-    return FileError(standardInput ? Say<Msg::StandardInput>() : Shown(csvName), read);
+  if (const std::optional<FileFailure> failure = ReadCsv(csvName, size))
+    return FileError(standardInput ? Say<Msg::StandardInput>() : Shown(csvName), *failure);
   const std::string shownCsv = standardInput ? Say<Msg::StandardInput>() : Escaped(csvName);
-  CsvOptions options = request.csv;
-  options.room = kCapacity - n;
-  CsvProblems problems;
-  int count = 0;
-  if (size > kMostCsvBytes)
-    problems.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
-  else
-    ImportCsv({csvBytes, size}, options, &T[n + 1], count, problems);
-  for (const CsvProblem& column : problems.leftOut)
-    Complain(shownCsv + ":" + std::to_string(column.line) + ": " +
-             Say<Msg::CsvColumnLeftOut>(column.text));
-  if (!problems.Empty()) return Refuse(shownCsv, Shown(file), problems);
-  n += count;
-  return ReplaceBackingUp(file, request.backup, reinterpret_cast<const char*>(&T[1]),
-                          static_cast<std::size_t>(n) * sizeof(TJes));
+  if (request.append)
+    return Update(file, Missing::IsEmpty, request.backup,
+                  [&](Register& list, const std::string&, std::vector<std::string>& problems) {
+                    TakeCsv(shownCsv, size, request.csv, list, problems);
+                  });
+  Register list;
+  std::vector<std::string> problems;
+  TakeCsv(shownCsv, size, request.csv, list, problems);
+  if (!problems.empty()) return RefuseToWrite(problems, Shown(file));
+  const std::optional<WriteFailure> failed = SaveList(file, list, request.backup);
+  return failed ? FileError(Shown(failed->name), failed->failure) : kDone;
 }

@@ -7,14 +7,12 @@
 
 #include "commands/arguments.hpp"
 #include "commands/collation.hpp"
-#include "commands/csv.hpp"
 #include "commands/messages.hpp"
 #include "commands/report.hpp"
 #include "commands/sums.hpp"
+#include "records/fields.hpp"
 
 namespace {
-
-constexpr std::size_t kSumField = 0;
 
 std::optional<std::int64_t> SumOf(const TJes& record) {
   std::int64_t kopecks = 0;
@@ -41,7 +39,7 @@ std::optional<Condition> ComparisonFrom(std::string_view argument, std::string& 
     condition.kind = kind;
     condition.field = kSumField;
     std::string cp866;
-    if (RefusedValue(value, cp866, "--where", kColumns[kSumField].title, SIZE_MAX) ||
+    if (RefusedValue(value, cp866, "--where", kFields[kSumField].title, SIZE_MAX) ||
         ReadSum(cp866, condition.kopecks) != SumReading::Read)
       refusal = Say<Msg::NotSum>(Shown(value));
     return condition;
@@ -77,11 +75,6 @@ bool TakeText(std::string_view text, std::string_view title, Condition& conditio
 
 }  // namespace
 
-std::string_view FieldTextOf(const TJes& record, std::size_t field) {
-  const Column& column = kColumns[field];
-  return FieldText(FieldOf(record, column), column.width);
-}
-
 std::optional<Condition> ConditionFrom(std::string_view argument, std::string& refusal) {
   refusal.clear();
   if (std::optional<Condition> comparison = ComparisonFrom(argument, refusal))
@@ -105,7 +98,7 @@ std::optional<Condition> ConditionFrom(std::string_view argument, std::string& r
     return std::nullopt;
   }
   condition.field = *field;
-  return TakeText(argument.substr(equals + 1), kColumns[*field].title, condition, refusal)
+  return TakeText(argument.substr(equals + 1), kFields[*field].title, condition, refusal)
              ? std::optional(condition)
              : std::nullopt;
 }
@@ -117,7 +110,7 @@ bool Meets(const TJes& record, const Condition& condition) {
     case Condition::Lacks:
       return !ContainsFolded(FieldTextOf(record, condition.field), condition.text);
     case Condition::AnyHolds:
-      for (std::size_t field = 0; field < std::size(kColumns); ++field)
+      for (std::size_t field = 0; field < kFields.size(); ++field)
         if (ContainsFolded(FieldTextOf(record, field), condition.text)) return true;
       return false;
     case Condition::Below:
@@ -148,14 +141,15 @@ bool SortsBefore(const TJes& a, const TJes& b, const std::vector<std::size_t>& f
   return false;
 }
 
-std::vector<int> ChosenRecords(const Request& request) {
+std::vector<int> ChosenRecords(const Register& list, const Request& request) {
   std::vector<int> numbers;
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= list.Count(); ++i)
     if (std::all_of(request.where.begin(), request.where.end(),
-                    [i](const Condition& condition) { return Meets(T[i], condition); }))
+                    [&](const Condition& condition) { return Meets(list.Record(i), condition); }))
       numbers.push_back(i);
-  std::stable_sort(numbers.begin(), numbers.end(),
-                   [&](int a, int b) { return SortsBefore(T[a], T[b], request.sortFields); });
+  std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) {
+    return SortsBefore(list.Record(a), list.Record(b), request.sortFields);
+  });
   if (request.reverse) std::reverse(numbers.begin(), numbers.end());
   return numbers;
 }

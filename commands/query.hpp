@@ -1,5 +1,5 @@
-// Which records of the table the reading commands take, and in what order: --where, --sort and
-// --reverse.
+// Which records of a register the reading commands take, and in what order: --where, --sort
+// and --reverse.
 #pragma once
 
 #include <optional>
@@ -9,9 +9,6 @@
 
 #include "commands/request.hpp"
 #include "records/records.hpp"
-
-// A field's text in the record, up to its zero byte or its width.
-std::string_view FieldTextOf(const TJes& record, std::size_t field);
 
 // A --where value as a condition: "sum<N", "sum<=N", "sum>N" or "sum>=N" (the sum field by any
 // of its names, N read as a sum field is); else, split at its first "=", FIELD=TEXT or
@@ -26,6 +23,6 @@ bool Meets(const TJes& record, const Condition& condition);
 // last; other fields in Russian alphabetical order, case and Ё apart.
 bool SortsBefore(const TJes& a, const TJes& b, const std::vector<std::size_t>& fields);
 
-// The numbers of the records 1 to n that every condition keeps, in the order the request asks
-// for: by the sort fields (ties in the file's order), then turned round if reverse is asked.
-std::vector<int> ChosenRecords(const Request& request);
+// The numbers of the register's records that every condition keeps, in the order the request
+// asks for: by the sort fields (ties in the file's order), then turned round if reverse is asked.
+std::vector<int> ChosenRecords(const Register& list, const Request& request);

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "storage/storage.hpp"
+#include "listfile/file_store.hpp"
+#include "listfile/list_file.hpp"
 
 inline constexpr int kDone = 0;
 inline constexpr int kRefused = 1;  // data refused, or found damaged
@@ -17,7 +20,22 @@ void Complain(const std::string& message);
 // The message, then the hint at --help; kFailed.
 int UsageError(const std::string& message);
 // What went wrong with the file, in the system's own words where it gave a reason; kFailed.
-int FileError(const std::string& shownName, FileResult result);
+int FileError(const std::string& shownName, const FileFailure& failure);
+// What a load leaves unread of a file of that extent, as findings about shownName; of one that
+// goes on past what was read, the count of records is only a lower bound, and its end unknown.
+std::vector<std::string> UnreadParts(const std::string& shownName, const FileExtent& extent);
+// The problems that keep a file from being written, told, then that nothing was; kRefused.
+int RefuseToWrite(const std::vector<std::string>& problems, const std::string& shownName);
+
+// What change(list, shownName, problems) does to a register, which tells what it refuses into
+// problems.
+using RegisterChange =
+    std::function<void(Register&, const std::string&, std::vector<std::string>&)>;
+// The list file changed by UpdateList, and what came of it told: nothing is written unless the
+// change refuses nothing, and a file that a load takes only in part is refused, since writing it
+// back would lose the rest. The status.
+int Update(const std::string& file, Missing missing, const Backup& backup,
+           const RegisterChange& change);
 // Text on standard output; kDone, or kFailed when it could not be written.
 int Print(const std::string& text);
 int OutputFailed();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/backup.hpp"
 #include "commands/csv.hpp"
+#include "listfile/backup.hpp"
 
 // How list and total write what they found.
 enum class Format { Lines, Table, Tsv, Json };
@@ -19,7 +19,7 @@ enum class Format { Lines, Table, Tsv, Json };
 struct Condition {
   enum Kind { Holds, Lacks, AnyHolds, Below, AtMost, Above, AtLeast };
   Kind kind = Holds;
-  std::size_t field = 0;     // in kColumns; not for AnyHolds
+  std::size_t field = 0;     // in kFields; not for AnyHolds
   std::string text;          // CP866
   std::int64_t kopecks = 0;  // what the sum is compared with
 };
@@ -33,7 +33,7 @@ struct Request {
 
   // The choices and formats of list and total.
   std::vector<Condition> where;
-  std::vector<std::size_t> sortFields;  // in kColumns, the first given sorting first
+  std::vector<std::size_t> sortFields;  // in kFields, the first given sorting first
   bool reverse = false;
   Format format = Format::Lines;
   std::optional<std::size_t> byField;  // total's groups

@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory_storage::PlaceSampleFiles();
   memory_storage::PlaceFile("data", rest);
   memory_streams::Reset(std::string(rest));
-  ResetTable();
   const std::map<std::string, std::string> before = memory_storage::AllFiles();
 
   const int status = RunCommandLine(Arguments(input.substr(0, lineEnd)));
@@ -70,6 +69,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(status == 0, "a command that fails changes no file but backups");
     Require(IsListFile(bytes) || IsCsv(bytes), "a file changed is replaced whole by a new version");
   }
-  RequireSlotZeroUntouched();
   return 0;
 }

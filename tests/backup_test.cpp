@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/backup.hpp"
 #include "commands/commands.hpp"
-#include "records/records.hpp"
-#include "storage/storage.hpp"
+#include "listfile/backup.hpp"
+#include "listfile/file_store.hpp"
 #include "tests/support/memory_storage.hpp"
 #include "tests/support/memory_streams.hpp"
 
@@ -78,7 +77,6 @@ class BackupEnvironment : public testing::Test {
   }
   static int Add(const std::vector<std::string>& options) {
     memory_streams::Reset("");
-    ResetTable();
     std::vector<std::string> words = {"workreg", "add"};
     words.insert(words.end(), options.begin(), options.end());
     words.insert(words.end(), {"w.dat", "1", "2", "3", "4", "5"});

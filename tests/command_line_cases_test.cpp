@@ -16,8 +16,8 @@
 #include "commands/commands.hpp"
 #include "commands/messages.hpp"
 #include "commands/options.hpp"
+#include "listfile/file_store.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/command_cases.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/memory_streams.hpp"
@@ -73,7 +73,6 @@ class CurrentFolder {
 Outcome RunInProcess(const std::vector<std::string>& arguments, const std::string& input = {}) {
   memory_streams::Reset(input);
   UseFileStore(kSystemFiles);
-  ResetTable();
   std::vector<std::string> words = {"workreg"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   const int status = RunCommandLine(words);

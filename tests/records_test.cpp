@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.hpp"
+#include "menu/menu.hpp"
 #include "records/records.hpp"
 #include "tests/support/session_cases.hpp"
 

@@ -64,9 +64,8 @@ package_check_manual_page() {
     text=${text//\\n/}
     text=$(sed 's/^ *//; s/ *$//' <<<"$text")
     if [[ -n $text && $page_text != *"$text"* ]]; then missing+=("$text"); fi
-  done < <(grep -ho 'u8"[^"]*"_cp866' records/*.cpp storage/*.cpp console/console.cpp |
-    sed 's/^u8"//; s/"_cp866$//'
-  grep -ho 'u8" [0-9]\. [^"]*"_cp866' app/program.cpp | sed 's/^u8"//; s/"_cp866$//')
+  done < <(sed '/^void WriteBanner/,/^}/d' menu/menu.cpp | cat - console/console.cpp |
+    grep -o 'u8"[^"]*"_cp866' | sed 's/^u8"//; s/"_cp866$//')
   ((${#missing[@]} == 0)) || package_fail "not in $page: ${missing[*]}"
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "listfile/file_store.hpp"
+
 enum class BackupControl { None, Numbered, Existing, Simple };
 
 // The kind of backup that a --backup or VERSION_CONTROL value names, as cp takes it: none or off,
@@ -29,9 +31,15 @@ std::optional<std::string> BackupName(const std::string& file, const Backup& bac
 // The name that ReplaceBackingUp would give the file's backup now; none where it would make none.
 std::optional<std::string> BackupNameFor(const std::string& file, const Backup& backup);
 
-// Replaces the file's content with bytes, after a backup of what it held where one is asked
-// for and the file is there: a copy written by the same safe save before the file is touched,
-// so that the file is never missing, and a failed backup leaves it as it was. kDone, or kFailed
-// with the error told.
-int ReplaceBackingUp(const std::string& file, const Backup& backup, const char* bytes,
-                     std::size_t size);
+// A write that failed, and the file it failed on: the one to be replaced, or its backup.
+struct WriteFailure {
+  std::string name;
+  FileFailure failure;
+};
+
+// Replaces the file's content with bytes by the store's safe replace, after a backup of what it
+// held where one is asked for and the file is there: a copy written by the same safe replace
+// before the file is touched, so that the file is never missing, and a failed backup leaves it
+// as it was. The failure, if any.
+std::optional<WriteFailure> ReplaceBackingUp(const std::string& file, const Backup& backup,
+                                             const char* bytes, std::size_t size);

@@ -1,13 +1,10 @@
-#include "commands/backup.hpp"
+#include "listfile/backup.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <utility>
 
-#include "commands/report.hpp"
 #include "console/charset.hpp"
-#include "storage/storage.hpp"
 
 namespace {
 
@@ -65,14 +62,15 @@ FileResult ReadWhole(const std::string& file, std::string& bytes) {
   }
 }
 
-int BackUp(const std::string& file, const Backup& backup) {
+std::optional<WriteFailure> BackUp(const std::string& file, const Backup& backup) {
   const std::optional<std::string> name = BackupNameFor(file, backup);
-  if (!name) return kDone;
+  if (!name) return std::nullopt;
   std::string held;
   if (const FileResult read = ReadWhole(file, held); read != FileResult::Done)
-    return FileError(Shown(file), read);
+    return WriteFailure{file, FailureOf(read)};
   const FileResult written = Files().replaceFile(name->c_str(), held.data(), held.size());
-  return written == FileResult::Done ? kDone : FileError(Shown(*name), written);
+  if (written != FileResult::Done) return WriteFailure{*name, FailureOf(written)};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -111,9 +109,10 @@ std::optional<std::string> BackupNameFor(const std::string& file, const Backup& 
   return BackupName(file, backup, Files().endingsBeside(file.c_str()));
 }
 
-int ReplaceBackingUp(const std::string& file, const Backup& backup, const char* bytes,
-                     std::size_t size) {
-  if (int status = BackUp(file, backup)) return status;
+std::optional<WriteFailure> ReplaceBackingUp(const std::string& file, const Backup& backup,
+                                             const char* bytes, std::size_t size) {
+  if (std::optional<WriteFailure> failed = BackUp(file, backup)) return failed;
   const FileResult result = Files().replaceFile(file.c_str(), bytes, size);
-  return result == FileResult::Done ? kDone : FileError(Shown(file), result);
+  if (result != FileResult::Done) return WriteFailure{file, FailureOf(result)};
+  return std::nullopt;
 }
