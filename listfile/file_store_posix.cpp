@@ -33,6 +33,8 @@
 //                                 not the end of the program and of the register with it
 //   fstat, stat, fdopendir        a file's size and identity, and the temporary files left in a
 //                                 list file's folder
+//   opendir                       the names beside a file as its name gives the folder, where
+//                                 a numbered backup finds the numbers taken
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>

@@ -23,7 +23,9 @@
 //                                       removes the temporary file before the program ends; the
 //                                       handler runs on a thread of its own
 //   ReadFile, GetFileSizeEx             a load, with its read errors; a disk file's size
-//   FindFirstFileExW                    the temporary files that saves left beside a list file
+//   FindFirstFileExW                    the temporary files that saves left beside a list file,
+//                                       and the numbers that its numbered backups have taken;
+//                                       CompareStringOrdinal, case apart, as the system compares
 //   GetFileInformationByHandle          which file a name is: the volume's serial number and the
 //                                       file index (its id of 128 bits, FileIdInfo, where ReFS
 //                                       needs it), opened with no access asked for
