@@ -35,6 +35,16 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
+// The library's own nothrow allocations (std::stable_sort's buffer) fail in turn too, and are
+// freed by the delete below, as any replaced allocation must be.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (failAt > 0 && --failAt == 0) {
+    failed = true;
+    return nullptr;
+  }
+  return std::malloc(size ? size : 1);
+}
+
 void operator delete(void* memory) noexcept {
   std::free(memory);
 }
