@@ -842,6 +842,18 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"total", "--where=customer=ромашка", "--where=sum>0", "three.dat"},
      .placed = {{"three.dat", kThreeWorks}},
      .out = {"In all: 1,200.50 (1 sum)\n", "Всего: 1 200,50 (1 сумма)\n"}},
+    {.name = "total of the sums compared, an unreadable one neither chosen nor named",
+     .arguments = {"total", "--where=sum>0", "--format=tsv", "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = "group\tcount\tsum\tkopecks\n\\N\t4\t1719.50\t171950\n",
+     .csvOut = true},
+    {.name = "list as tsv, an unreadable sum's kopecks \\N",
+     .arguments = {"list", "--format=tsv", "--where=ел", "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = "number\tsum\tkopecks\tmaterial\twork\tcustomer\tperson\n"
+            "2\tabc\t\\N\tЕль\tр\tооо\tо\n"
+            "4\t1 200,50\t120050\tёлка\tр\tз\tо\n",
+     .csvOut = true},
     {.name = "export of the records chosen",
      .arguments = {"export", "--where", "person!=иван", "three.dat"},
      .placed = {{"three.dat", kThreeWorks}},
