@@ -247,7 +247,7 @@ TEST(CommandLine, EveryOptionIsInTheHelpsAndTheManualPages) {
     documents.emplace_back(language == Language::English ? "English help" : "Russian help",
                            Say<Msg::Help>());
   }
-  for (const char* page : {"doc/workreg.1.in", "doc/workreg.ru.1.in"}) {
+  for (const char* page : {"doc/workreg.1", "doc/workreg.ru.1"}) {
     std::string text = ReadFileBytes(fs::path(WORKREG_SOURCE_DIR) / page);
     ASSERT_FALSE(text.empty()) << page;
     for (std::size_t at; (at = text.find("\\-")) != std::string::npos;)
