@@ -43,8 +43,8 @@ std::string NextNumber(std::string digits) {
   return digits;
 }
 
-// The file's bytes, however many: a regular file is read once at its size, anything else until
-// it ends within what was asked for.
+// The file's bytes, however many: read again, at the size the file system tells or twice the
+// last, until it ends within what was asked for.
 FileResult ReadWhole(const std::string& file, std::string& bytes) {
   constexpr std::size_t kFirstRead = std::size_t{1} << 16;
   bytes.resize(kFirstRead);
