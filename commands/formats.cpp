@@ -130,14 +130,8 @@ std::string JsonString(std::string_view utf8) {
   return json + '"';
 }
 
-// The sum's value beside its text, for a script not to read it again: an integer of kopecks,
-// or none when the text is no sum (written as the format writes a missing value).
-std::optional<std::int64_t> KopecksOf(const TJes& record) {
-  std::int64_t kopecks = 0;
-  if (ReadSum(FieldTextOf(record, kSumField), kopecks) != SumReading::Read) return std::nullopt;
-  return kopecks;
-}
-
+// Beside each sum's text its value, for a script not to read it again: an integer of kopecks,
+// or what the format writes for a missing value where the text is no sum.
 std::string TsvHeader(bool withFile) {
   std::string header = withFile ? "file\tnumber" : "number";
   for (const RecordField& field : kFields) {
@@ -157,7 +151,7 @@ std::string TsvRows(const std::string* file, const Register& list,
     for (std::size_t field = 0; field < kFields.size(); ++field) {
       rows += '\t' + TsvField(Cp866ToUtf8(FieldTextOf(record, field)));
       if (!kFields[field].holdsSum) continue;
-      const std::optional<std::int64_t> kopecks = KopecksOf(record);
+      const std::optional<std::int64_t> kopecks = SumOf(record);
       rows += '\t' + (kopecks ? std::to_string(*kopecks) : "\\N");
     }
     rows += '\n';
@@ -173,7 +167,7 @@ std::string JsonObject(const std::string* file, const TJes& record, int number) 
     object += ",\"" + std::string(kFields[field].key) +
               "\":" + JsonString(Cp866ToUtf8(FieldTextOf(record, field)));
     if (!kFields[field].holdsSum) continue;
-    const std::optional<std::int64_t> kopecks = KopecksOf(record);
+    const std::optional<std::int64_t> kopecks = SumOf(record);
     object += ",\"kopecks\":" + (kopecks ? std::to_string(*kopecks) : "null");
   }
   return object + "}";

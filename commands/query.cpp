@@ -12,13 +12,13 @@
 #include "commands/sums.hpp"
 #include "records/fields.hpp"
 
-namespace {
-
 std::optional<std::int64_t> SumOf(const TJes& record) {
   std::int64_t kopecks = 0;
   if (ReadSum(FieldTextOf(record, kSumField), kopecks) != SumReading::Read) return std::nullopt;
   return kopecks;
 }
+
+namespace {
 
 // The comparisons, longest first, so that "<=" is not taken for "<".
 constexpr std::pair<std::string_view, Condition::Kind> kComparisons[] = {{"<=", Condition::AtMost},

@@ -2,6 +2,7 @@
 // and --reverse.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,9 @@
 
 #include "commands/request.hpp"
 #include "records/records.hpp"
+
+// The record's contract sum in kopecks, as total reads it; none when it cannot be read.
+std::optional<std::int64_t> SumOf(const TJes& record);
 
 // A --where value as a condition: "sum<N", "sum<=N", "sum>N" or "sum>=N" (the sum field by any
 // of its names, N read as a sum field is); else, split at its first "=", FIELD=TEXT or
