@@ -62,9 +62,10 @@ FileResult ReadWhole(const std::string& file, std::string& bytes) {
   }
 }
 
+// A second name for the file where the system gives one; else a copy by the safe replace.
 std::optional<WriteFailure> BackUp(const std::string& file, const Backup& backup) {
   const std::optional<std::string> name = BackupNameFor(file, backup);
-  if (!name) return std::nullopt;
+  if (!name || Files().linkOver(file.c_str(), name->c_str())) return std::nullopt;
   std::string held;
   if (const FileResult read = ReadWhole(file, held); read != FileResult::Done)
     return WriteFailure{file, FailureOf(read)};

@@ -420,6 +420,12 @@ std::vector<Leftover> LeftoversOf(const char* name) {
   return found;
 }
 
+// A backup is a copy, whose security comes from its folder as every new file's does: a hard
+// link would share the list file's, and, made of a symbolic link, lead to the new content.
+bool NoLink(const char*, const char*) {
+  return false;
+}
+
 // The names in the folder as the name gives it, compared as Windows compares them, case
 // apart; a search for "name*" also finds names whose short 8.3 form alone begins so.
 std::vector<std::string> EndingsBeside(const char* name) {
@@ -450,5 +456,5 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile, LeftoversOf,    FileIdOf,
-                                StandardInputId,   EndingsBeside,  Told::LastError};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile, LeftoversOf,   FileIdOf,
+                                StandardInputId,   NoLink,         EndingsBeside, Told::LastError};

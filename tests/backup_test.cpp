@@ -2,7 +2,10 @@
 // suffix that the environment gives where no option does.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +13,8 @@
 #include "commands/commands.hpp"
 #include "listfile/backup.hpp"
 #include "listfile/file_store.hpp"
+#include "records/records.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/memory_storage.hpp"
 #include "tests/support/memory_streams.hpp"
 
@@ -110,6 +115,37 @@ TEST_F(BackupEnvironment, AnUnknownKindIsAUsageError) {
             "(t), existing (nil) or simple (never)\nTry 'workreg --help'.\n");
   EXPECT_EQ(Add({"--backup=existing"}), 0);
   EXPECT_NE(memory_storage::Content("w.dat.~2~"), nullptr);
+}
+
+// On the system's files a backup is a second name of the file replaced: its permissions stay
+// its own, and one made through a symbolic link holds what the file the link names held.
+TEST(BackupOfSystemFiles, KeepsWhatTheFileWasAndWhoMayReadIt) {
+  namespace fs = std::filesystem;
+  TempDir folder;
+  const std::string old = "x";  // not even a list file: the backup is no business of the load's
+  WriteFileBytes(folder.path / "real.dat", "");
+  chmod((folder.path / "real.dat").c_str(), 0600);
+  fs::create_symlink("real.dat", folder.path / "works.dat");
+  WriteFileBytes(folder.path / "out.csv", old);
+  chmod((folder.path / "out.csv").c_str(), 0640);
+  memory_streams::Reset("");
+  const std::string works = (folder.path / "works.dat").string();
+  ASSERT_EQ(RunCommandLine({"workreg", "add", "-b", works, "1", "2", "3", "4", "5"}), 0)
+      << memory_streams::Error();
+  ASSERT_EQ(RunCommandLine({"workreg", "export", "--backup=t", "-o",
+                            (folder.path / "out.csv").string(), works}),
+            0)
+      << memory_streams::Error();
+  EXPECT_TRUE(fs::is_symlink(folder.path / "works.dat"));
+  EXPECT_EQ(fs::symlink_status(folder.path / "works.dat~").type(), fs::file_type::regular);
+  EXPECT_EQ(ReadFileBytes(folder.path / "works.dat~"), "");
+  EXPECT_EQ(ReadFileBytes(folder.path / "real.dat").size(), sizeof(TJes));
+  EXPECT_EQ(ReadFileBytes(folder.path / "out.csv.~1~"), old);
+  struct stat status = {};
+  ASSERT_EQ(stat((folder.path / "works.dat~").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat((folder.path / "out.csv.~1~").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
 }
 
 }  // namespace

@@ -85,6 +85,11 @@ std::vector<Leftover> Leftovers(const char* name) {
   return found;
 }
 
+// Files in memory have one name each; a backup of one is a copy.
+bool NoLink(const char*, const char*) {
+  return false;
+}
+
 std::vector<std::string> EndingsBeside(const char* name) {
   const std::string_view last = name;
   std::vector<std::string> endings;
@@ -116,8 +121,8 @@ int NoSystemError() {
   return 0;
 }
 
-const FileStore kMemoryFiles = {ReplaceFile,     ReadFile,      Leftovers,    FileIdOf,
-                                StandardInputId, EndingsBeside, NoSystemError};
+const FileStore kMemoryFiles = {ReplaceFile,     ReadFile, Leftovers,     FileIdOf,
+                                StandardInputId, NoLink,   EndingsBeside, NoSystemError};
 
 }  // namespace
 
