@@ -10,7 +10,9 @@
 //                                     The command line keeps SIGPIPE's default, as a filter
 //                                     does: a reader that goes away ends it there
 //   setlocale, nl_langinfo(CODESET),  the terminal's charset, read once; the program itself
-//   iconv                             stays in the C locale
+//   iconv                             stays in the C locale. UTF-8's forms of CP866 are made at
+//                                     compile time; iconv makes another charset's when first
+//                                     needed, and decodes what a terminal types
 //   ESC [ H, ESC [ 2 J, ESC [ 3 J     cursor home, clear the screen, clear the scroll-back
 //   /dev/tty                          the key wait reads the controlling terminal, never stdin,
 //                                     and only while standard output is a terminal too
@@ -47,6 +49,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "console/console.hpp"
 #include "console/posix_signals.hpp"
@@ -57,57 +60,93 @@ namespace {
 constexpr char kClearTerminal[] = "\x1b[H\x1b[2J\x1b[3J";
 constexpr std::string_view kLineAnew = "\r\x1b[K";
 // iconv_open's failure, which the interface defines as the value -1 cast to iconv_t.
+const auto kNotOpened = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+
 bool Opened(iconv_t converter) {
-  return converter != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+  return converter != kNotOpened;
 }
 
-// The terminal's charset, and every CP866 byte as the terminal shows it.
-struct TerminalCharset {
-  char codeset[64] = "UTF-8";
-  char encoded[256][8]{};
-  unsigned char encodedSize[256]{};
-  iconv_t decoder;
+// Every CP866 byte as a charset writes it.
+struct Cp866Forms {
+  char bytes[256][8]{};
+  unsigned char size[256]{};
+};
 
+// UTF-8's, known at compile time: the usual locale converts the menu's bytes through no iconv.
+constexpr Cp866Forms kUtf8Forms = [] {
+  Cp866Forms forms;
+  for (int byte = 0; byte < 256; ++byte)
+    forms.size[byte] = static_cast<unsigned char>(
+        EncodeUtf8(Cp866ToUnicode(static_cast<unsigned char>(byte)), forms.bytes[byte]));
+  return forms;
+}();
+
+// The name of the locale whose charset the terminal speaks, as setlocale takes it from the
+// environment: the first of LC_ALL, LC_CTYPE and LANG that is set.
+std::string_view CharsetLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return value;
+  }
+  return {};
+}
+
+// "ru_RU.UTF-8", "C.utf8": a name that says its charset is UTF-8 names a UTF-8 locale, or one
+// that is not there, where the terminal is taken to speak UTF-8 all the same. Either way the
+// locale need not be loaded to be known.
+bool NamesUtf8Locale(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string letters;
+  for (char c : codeset)
+    if (c != '-' && c != '_') letters += c;
+  return EqualIgnoringAsciiCase(letters, "utf8");
+}
+
+// The terminal's charset. Start-up reads only its name; iconv is opened, and another charset's
+// forms made, when first needed: most runs convert nothing, or speak UTF-8.
+class TerminalCharset {
+ public:
   TerminalCharset() {
+    if (NamesUtf8Locale(CharsetLocaleName())) return;
     if (std::setlocale(LC_CTYPE, "")) {
       const char* name = nl_langinfo(CODESET);
-      if (std::strcmp(name, "ANSI_X3.4-1968") != 0 && std::strlen(name) < sizeof codeset)
-        std::memcpy(codeset, name, std::strlen(name) + 1);
+      if (std::strcmp(name, "ANSI_X3.4-1968") != 0 && std::strlen(name) < sizeof codeset_)
+        std::memcpy(codeset_, name, std::strlen(name) + 1);
     }
     std::setlocale(LC_CTYPE, "C");
-    iconv_t encoder = iconv_open(codeset, "UTF-32LE");
-    decoder = iconv_open("UTF-32LE", codeset);
-    if (!Opened(encoder) || !Opened(decoder)) {
+    if (SpeaksUtf8()) return;
+    encoder_ = iconv_open(codeset_, "UTF-32LE");
+    decoder_ = iconv_open("UTF-32LE", codeset_);
+    if (!Opened(encoder_) || !Opened(decoder_)) {
       // A charset iconv does not know: speak UTF-8, the common case, rather than nothing.
-      if (Opened(encoder)) iconv_close(encoder);
-      if (Opened(decoder)) iconv_close(decoder);
-      std::memcpy(codeset, "UTF-8", sizeof "UTF-8");
-      encoder = iconv_open(codeset, "UTF-32LE");
-      decoder = iconv_open("UTF-32LE", codeset);
+      if (Opened(encoder_)) iconv_close(encoder_);
+      if (Opened(decoder_)) iconv_close(decoder_);
+      encoder_ = decoder_ = kNotOpened;
+      std::memcpy(codeset_, "UTF-8", sizeof "UTF-8");
     }
-    for (int byte = 0; byte < 256; ++byte)
-      EncodeByte(encoder, static_cast<unsigned char>(byte));
-    iconv_close(encoder);
   }
 
-  void EncodeByte(iconv_t encoder, unsigned char byte) {
-    char32_t codePoint = Cp866ToUnicode(byte);
-    char in[4];
-    for (int i = 0; i < 4; ++i)
-      in[i] = static_cast<char>(codePoint >> (8 * i));
-    char* inPtr = in;
-    std::size_t inLeft = sizeof in;
-    char* outPtr = encoded[byte];
-    std::size_t outLeft = sizeof encoded[byte];
-    bool converted = iconv(encoder, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
-    encodedSize[byte] = static_cast<unsigned char>(converted ? sizeof encoded[byte] - outLeft : 1);
-    if (!converted) encoded[byte][0] = '?';
+  const char* Codeset() const { return codeset_; }
+  bool SpeaksUtf8() const { return std::strcmp(codeset_, "UTF-8") == 0; }
+
+  const Cp866Forms& Forms() {
+    if (!Opened(encoder_)) return forms_ ? *forms_ : kUtf8Forms;
+    forms_.emplace();
+    for (int byte = 0; byte < 256; ++byte)
+      EncodeByte(static_cast<unsigned char>(byte));
+    iconv_close(encoder_);
+    encoder_ = kNotOpened;
+    return *forms_;
   }
 
   enum class Decoded { Character, NotACharacter, CutShort };
 
   // The character that starts at in, and how many bytes it took.
   Decoded DecodeOne(const char* in, std::size_t inSize, std::size_t& used, char32_t& codePoint) {
+    iconv_t decoder = Decoder();
     iconv(decoder, nullptr, nullptr, nullptr, nullptr);
     char* inPtr = const_cast<char*>(in);
     std::size_t inLeft = inSize;
@@ -145,6 +184,34 @@ struct TerminalCharset {
     }
     return used;
   }
+
+ private:
+  // Opened by the constructor for another charset; for UTF-8 only once a terminal types.
+  iconv_t Decoder() {
+    if (!Opened(decoder_)) decoder_ = iconv_open("UTF-32LE", codeset_);
+    return decoder_;
+  }
+
+  void EncodeByte(unsigned char byte) {
+    char32_t codePoint = Cp866ToUnicode(byte);
+    char in[4];
+    for (int i = 0; i < 4; ++i)
+      in[i] = static_cast<char>(codePoint >> (8 * i));
+    char* inPtr = in;
+    std::size_t inLeft = sizeof in;
+    char* outPtr = forms_->bytes[byte];
+    std::size_t outLeft = sizeof forms_->bytes[byte];
+    bool converted = iconv(encoder_, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
+    forms_->size[byte] =
+        static_cast<unsigned char>(converted ? sizeof forms_->bytes[byte] - outLeft : 1);
+    if (!converted) forms_->bytes[byte][0] = '?';
+  }
+
+  char codeset_[64] = "UTF-8";
+  // Open until the forms are made.
+  iconv_t encoder_ = kNotOpened;
+  iconv_t decoder_ = kNotOpened;
+  std::optional<Cp866Forms> forms_;
 };
 
 TerminalCharset& Charset() {
@@ -370,17 +437,17 @@ std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size)
 
 void WriteOutput(const char* bytes, std::size_t size) {
   if (!OutputIsTerminal()) return WriteStandardOutput(bytes, size);
-  const TerminalCharset& charset = Charset();
+  const Cp866Forms& forms = Charset().Forms();
   char converted[4096];
   std::size_t convertedSize = 0;
   for (std::size_t i = 0; i < size; ++i) {
     auto byte = static_cast<unsigned char>(bytes[i]);
-    if (convertedSize + sizeof charset.encoded[0] > sizeof converted) {
+    if (convertedSize + sizeof forms.bytes[0] > sizeof converted) {
       WriteStandardOutput(converted, convertedSize);
       convertedSize = 0;
     }
-    std::memcpy(converted + convertedSize, charset.encoded[byte], charset.encodedSize[byte]);
-    convertedSize += charset.encodedSize[byte];
+    std::memcpy(converted + convertedSize, forms.bytes[byte], forms.size[byte]);
+    convertedSize += forms.size[byte];
   }
   WriteStandardOutput(converted, convertedSize);
 }
@@ -419,10 +486,10 @@ bool NameInTypedCharset(const char* cp866, char* out, std::size_t size) {
       form[0] = static_cast<char>(byte);
       return std::size_t{1};
     });
-  const TerminalCharset& charset = Charset();
-  return ConvertCp866(cp866, out, size, [&charset](unsigned char byte, char* form) {
-    std::memcpy(form, charset.encoded[byte], charset.encodedSize[byte]);
-    return std::size_t{charset.encodedSize[byte]};
+  const Cp866Forms& forms = Charset().Forms();
+  return ConvertCp866(cp866, out, size, [&forms](unsigned char byte, char* form) {
+    std::memcpy(form, forms.bytes[byte], forms.size[byte]);
+    return std::size_t{forms.size[byte]};
   });
 }
 
@@ -441,7 +508,7 @@ const ConsoleDevice kSystemConsole = {ReadInput,          WriteOutput, InputIsTe
 namespace {
 
 bool LocaleSpeaksUtf8() {
-  return std::strcmp(Charset().codeset, "UTF-8") == 0;
+  return Charset().SpeaksUtf8();
 }
 
 // Bytes that are no character of the source charset come out as "?".
@@ -528,21 +595,27 @@ std::string SystemErrorText(int code) {
 
 namespace {
 
+// Every charset a locale may have writes ASCII as ASCII: such a text, as the English help and
+// messages are, goes out without the locale even read.
+bool IsAscii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool WriteUserText(TextStream stream, std::string_view utf8) {
   int fd = stream == TextStream::Output ? STDOUT_FILENO : STDERR_FILENO;
-  if (LocaleSpeaksUtf8()) return WriteAll(fd, utf8.data(), utf8.size());
-  std::string text = Converted(utf8, std::string(Charset().codeset) + "//TRANSLIT", "UTF-8");
+  if (IsAscii(utf8) || LocaleSpeaksUtf8()) return WriteAll(fd, utf8.data(), utf8.size());
+  std::string text = Converted(utf8, std::string(Charset().Codeset()) + "//TRANSLIT", "UTF-8");
   return WriteAll(fd, text.data(), text.size());
 }
 
 // Each byte as the menu's console shows it, through the same table.
 bool WriteCp866Output(std::string_view cp866) {
-  const TerminalCharset& charset = Charset();
+  const Cp866Forms& forms = Charset().Forms();
   std::string text;
   text.reserve(cp866.size() * 2);
   for (char c : cp866) {
     const auto byte = static_cast<unsigned char>(c);
-    text.append(charset.encoded[byte], charset.encodedSize[byte]);
+    text.append(forms.bytes[byte], forms.size[byte]);
   }
   return WriteAll(STDOUT_FILENO, text.data(), text.size());
 }

@@ -679,7 +679,9 @@ TEST_F(ListFile, EndingSignalInTheMiddleOfASaveLeavesNoTemporaryFile) {
     int status = InChild([&] {
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
-      if (c.course == kIgnoredAtStart) std::signal(c.signal, SIG_IGN);
+      // As a program starts: outside a save nothing handles an ending signal, and the
+      // sanitizers' own handler of SIGSEGV would take it in the program's stead.
+      std::signal(c.signal, c.course == kIgnoredAtStart ? SIG_IGN : SIG_DFL);
       signalAtFsync = c.signal;
       EXPECT_EQ(Save("list.dat"), kSaved);
     });
@@ -847,6 +849,36 @@ TEST_F(TemporaryName, KillNineInTheMiddleOfASave) {
     EXPECT_EQ(leftovers[0].size, ListBytes().size());
     EXPECT_EQ(Save("list.dat"), kSaved);
     EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
+  }
+}
+
+// A file named from the start has a name from its first byte to its rename: a signal that ends
+// the program in the meantime must remove it first, and one ignored at start must still be.
+TEST_F(TemporaryName, EndingSignalRemovesAFileNamedFromTheStart) {
+  const bool nameless = MakesNamelessFiles(".");
+  const struct {
+    int signal;
+    bool ignoredAtStart;
+  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGRTMAX, false}, {SIGHUP, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal) + std::string(c.ignoredAtStart ? ", ignored" : ""));
+    WriteFileBytes("list.dat", "the earlier list");
+    FillTable(5);
+    int status = InChild([&] {
+      if (c.ignoredAtStart) std::signal(c.signal, SIG_IGN);
+      linkError = kNamings[1].linkError;
+      fsyncsToPass = nameless ? 1 : 0;
+      signalAtFsync = c.signal;
+      EXPECT_EQ(Save("list.dat"), kSaved);
+    });
+    if (c.ignoredAtStart) {
+      EXPECT_TRUE(ExitedCleanly(status));
+      EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+      EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
+    }
+    EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
   }
 }
 
