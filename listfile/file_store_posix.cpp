@@ -392,7 +392,9 @@ std::vector<Leftover> LeftoversOf(const char* name) {
 
 // Linked under a temporary name in linkName's folder and renamed over linkName itself (not a
 // file it links to), so that linkName is never missing nor half made; the file name leads to,
-// its links followed, so that the new name keeps what it holds once a save replaces it.
+// its links followed, so that the new name keeps what it holds once a save replaces it. The
+// ending signals are held back until the temporary name is gone, which nothing in between waits
+// for, so that none leaves it behind.
 bool LinkOver(const char* name, const char* linkName) {
   char path[PATH_MAX];
   const std::size_t length = std::strlen(linkName);
@@ -401,11 +403,9 @@ bool LinkOver(const char* name, const char* linkName) {
   const char* target;
   const int folder = OpenFolder(path, target);
   if (folder < 0) return false;
-  HandleEndingSignals();
   bool linked = false;
   {
     SignalsHeld held(EndingSignals());
-    temporaryFolder = folder;
     linked = TakeRandomName(target, [&](const char* temporary) {
       return linkat(AT_FDCWD, name, folder, temporary, AT_SYMLINK_FOLLOW) == 0;
     });
