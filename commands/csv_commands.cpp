@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
 #include "commands/messages.hpp"
 #include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
 #include "listfile/backup.hpp"
 #include "listfile/list_file.hpp"
+#include "platform/text_streams.hpp"
 
 namespace {
 
@@ -78,7 +79,7 @@ std::string Located(const std::string& csvName, const CsvProblem& problem) {
   return where + Described(problem);
 }
 
-// What is wrong with the CSV, as messages.
+// Each problem told, and how many more were found than told.
 std::vector<std::string> Told(const std::string& csvName, const CsvProblems& problems) {
   std::vector<std::string> told;
   for (const CsvProblem& problem : problems.told)
@@ -89,15 +90,12 @@ std::vector<std::string> Told(const std::string& csvName, const CsvProblems& pro
 }
 
 // The CSV's bytes, from standard input for "-"; the failure, if any.
-std::optional<FileFailure> ReadCsv(const std::string& csvName, std::size_t& size) {
+FileOutcome ReadCsv(const std::string& csvName, std::size_t& size) {
   if (csvName == "-") {
     if (ReadStandardInput(csvBytes, sizeof csvBytes, size)) return std::nullopt;
     return FileFailure{FileResult::ReadFailed};
   }
-  const FileResult result =
-      Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
-  if (result == FileResult::Done) return std::nullopt;
-  return FailureOf(result);
+  return Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
 }
 
 // Whether the file to be written is the one read ("-": standard input), under whatever name; told
@@ -106,8 +104,8 @@ bool WritesOverItsInput(const std::string& written, const std::string& read) {
   const bool standardInput = read == "-";
   const FileId readId = standardInput ? Files().standardInputId() : Files().fileId(read.c_str());
   if (!SameFile(Files().fileId(written.c_str()), readId)) return false;
-  Complain(Say<Msg::CsvSameFile>(Shown(written),
-                                 standardInput ? Say<Msg::StandardInput>() : Shown(read)));
+  Complain(Say<Msg::CsvSameFile>(QuotedName(written),
+                                 standardInput ? Say<Msg::StandardInput>() : QuotedName(read)));
   return true;
 }
 
@@ -130,9 +128,11 @@ void TakeCsv(const std::string& csvName, std::size_t size, CsvOptions options, R
     found.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
   else
     ImportCsv({csvBytes, size}, options, list.Slots().data() + list.Count(), count, found);
+  std::vector<std::string> leftOut;
   for (const CsvProblem& column : found.leftOut)
-    Complain(csvName + ":" + std::to_string(column.line) + ": " +
-             Say<Msg::CsvColumnLeftOut>(column.text));
+    leftOut.push_back(csvName + ":" + std::to_string(column.line) + ": " +
+                      Say<Msg::CsvColumnLeftOut>(column.text));
+  Complain(leftOut);
   problems = Told(csvName, found);
   if (problems.empty()) list.SetCount(list.Count() + count);
 }
@@ -144,9 +144,8 @@ int ExportCommand(const Request& request) {
       WritesOverItsInput(request.output, request.backup, request.operands[1]))
     return kFailed;
   const LoadedList loaded = LoadList(request.operands[1]);
-  if (loaded.failure) return FileError(Shown(request.operands[1]), *loaded.failure);
-  for (const std::string& part : UnreadParts(Shown(request.operands[1]), loaded.extent))
-    Complain(part);
+  if (loaded.failure) return FileError(QuotedName(request.operands[1]), *loaded.failure);
+  Complain(UnreadParts(QuotedName(request.operands[1]), loaded.extent));
   std::vector<TJes> chosen;
   for (int number : ChosenRecords(loaded.list, request))
     chosen.push_back(loaded.list.Record(number));
@@ -155,7 +154,7 @@ int ExportCommand(const Request& request) {
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
   const std::optional<WriteFailure> failed =
       ReplaceBackingUp(request.output, request.backup, csv.data(), csv.size());
-  return failed ? FileError(Shown(failed->name), failed->failure) : kDone;
+  return failed ? FileError(QuotedName(failed->name), failed->failure) : kDone;
 }
 
 int ImportCommand(const Request& request) {
@@ -164,9 +163,9 @@ int ImportCommand(const Request& request) {
   const bool standardInput = csvName == "-";
   if (WritesOverItsInput(file, request.backup, csvName)) return kFailed;
   std::size_t size = 0;
-  if (const std::optional<FileFailure> failure = ReadCsv(csvName, size))
-    return FileError(standardInput ? Say<Msg::StandardInput>() : Shown(csvName), *failure);
-  const std::string shownCsv = standardInput ? Say<Msg::StandardInput>() : Escaped(csvName);
+  if (const FileOutcome failure = ReadCsv(csvName, size))
+    return FileError(standardInput ? Say<Msg::StandardInput>() : QuotedName(csvName), *failure);
+  const std::string shownCsv = standardInput ? Say<Msg::StandardInput>() : EscapedName(csvName);
   if (request.append)
     return Update(file, Missing::IsEmpty, request.backup,
                   [&](Register& list, const std::string&, std::vector<std::string>& problems) {
@@ -175,7 +174,7 @@ int ImportCommand(const Request& request) {
   Register list;
   std::vector<std::string> problems;
   TakeCsv(shownCsv, size, request.csv, list, problems);
-  if (!problems.empty()) return RefuseToWrite(problems, Shown(file));
+  if (!problems.empty()) return Refuse(std::move(problems), QuotedName(file));
   const std::optional<WriteFailure> failed = SaveList(file, list, request.backup);
-  return failed ? FileError(Shown(failed->name), failed->failure) : kDone;
+  return failed ? FileError(QuotedName(failed->name), failed->failure) : kDone;
 }

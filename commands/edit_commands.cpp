@@ -34,7 +34,7 @@ std::optional<int> NumberedRecord(std::string_view operand, int count, const std
                                   std::vector<std::string>& problems) {
   const std::optional<int> number = RecordNumber(operand);
   if (!number)
-    problems.push_back(Say<Msg::NotRecordNumber>(name, Shown(operand)));
+    problems.push_back(Say<Msg::NotRecordNumber>(name, QuotedName(operand)));
   else if (*number < 1 || *number > count)
     problems.push_back(Say<Msg::NoSuchRecord>(
         name, std::to_string(*number), Counted<Msg::Records>(static_cast<std::uint64_t>(count))));
@@ -49,12 +49,12 @@ void TakeAssignment(std::string_view operand, TJes& record, std::vector<bool>& g
                     const std::string& name, std::vector<std::string>& problems) {
   const std::size_t equals = operand.find('=');
   if (equals == std::string_view::npos) {
-    problems.push_back(Say<Msg::NotAssignment>(name, Shown(operand)));
+    problems.push_back(Say<Msg::NotAssignment>(name, QuotedName(operand)));
     return;
   }
   const std::optional<std::size_t> field = FieldNamed(operand.substr(0, equals));
   if (!field) {
-    problems.push_back(name + ": " + Say<Msg::UnknownField>(Shown(operand.substr(0, equals))));
+    problems.push_back(name + ": " + Say<Msg::UnknownField>(QuotedName(operand.substr(0, equals))));
     return;
   }
   if (given[*field])

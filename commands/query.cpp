@@ -41,7 +41,7 @@ std::optional<Condition> ComparisonFrom(std::string_view argument, std::string& 
     std::string cp866;
     if (RefusedValue(value, cp866, "--where", kFields[kSumField].title, SIZE_MAX) ||
         ReadSum(cp866, condition.kopecks) != SumReading::Read)
-      refusal = Say<Msg::NotSum>(Shown(value));
+      refusal = Say<Msg::NotSum>(QuotedName(value));
     return condition;
   }
   return std::nullopt;
@@ -94,7 +94,7 @@ std::optional<Condition> ConditionFrom(std::string_view argument, std::string& r
   }
   const std::optional<std::size_t> field = FieldNamed(name);
   if (!field) {
-    refusal = Say<Msg::UnknownField>(Shown(name));
+    refusal = Say<Msg::UnknownField>(QuotedName(name));
     return std::nullopt;
   }
   condition.field = *field;

@@ -1,14 +1,29 @@
 #include "commands/report.hpp"
 
 #include <cstdio>
+#include <utility>
 
+#include "charset/charset.hpp"
 #include "commands/messages.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
+#include "platform/locale.hpp"
+#include "platform/text_streams.hpp"
 #include "records/records.hpp"
 
 void Complain(const std::string& message) {
-  WriteText(TextStream::Error, "workreg: " + message + "\n");
+  Complain(std::vector<std::string>{message});
+}
+
+void Complain(const std::vector<std::string>& messages) {
+  std::string told;
+  for (const std::string& message : messages)
+    told += "workreg: " + message + "\n";
+  if (!told.empty()) WriteText(TextStream::Error, told);
+}
+
+int Refuse(std::vector<std::string> problems, const std::string& shownFile) {
+  problems.push_back(Say<Msg::NotWritten>(shownFile));
+  Complain(problems);
+  return kRefused;
 }
 
 int UsageError(const std::string& message) {
@@ -49,20 +64,9 @@ std::vector<std::string> UnreadParts(const std::string& shownName, const FileExt
   return parts;
 }
 
-// Put together first and written at once, so that running out of memory midway tells nothing
-// half.
-int RefuseToWrite(const std::vector<std::string>& problems, const std::string& shownName) {
-  std::string told;
-  for (const std::string& problem : problems)
-    told.append("workreg: ").append(problem).append("\n");
-  told.append("workreg: ").append(Say<Msg::NotWritten>(shownName)).append("\n");
-  WriteText(TextStream::Error, told);
-  return kRefused;
-}
-
 int Update(const std::string& file, Missing missing, const Backup& backup,
            const RegisterChange& change) {
-  const std::string name = Shown(file);
+  const std::string name = QuotedName(file);
   std::vector<std::string> problems;
   const UpdateOutcome outcome = UpdateList(
       file, missing,
@@ -75,13 +79,13 @@ int Update(const std::string& file, Missing missing, const Backup& backup,
     case UpdateOutcome::Written:
       return kDone;
     case UpdateOutcome::Refused:
-      return RefuseToWrite(problems, name);
+      return Refuse(std::move(problems), name);
     case UpdateOutcome::TakenInPart:
-      return RefuseToWrite(UnreadParts(name, outcome.extent), name);
+      return Refuse(UnreadParts(name, outcome.extent), name);
     case UpdateOutcome::Failed:
       break;
   }
-  return FileError(Shown(outcome.failure->name), outcome.failure->failure);
+  return FileError(QuotedName(outcome.failure->name), outcome.failure->failure);
 }
 
 int OutputFailed() {
@@ -115,7 +119,7 @@ constexpr char EscapeLetter(char32_t c) {
 
 // The name's characters in UTF-8, each control character and each byte that is none handed to
 // escape, and a backslash and closingQuote escaped.
-std::string EscapedName(std::string_view name, std::string_view closingQuote) {
+std::string EscapeName(std::string_view name, std::string_view closingQuote) {
   std::string out;
   for (std::size_t i = 0; i < name.size();) {
     const std::size_t start = i;
@@ -144,17 +148,17 @@ std::string EscapedName(std::string_view name, std::string_view closingQuote) {
 
 }  // namespace
 
-std::string Shown(std::string_view systemName) {
+std::string QuotedName(std::string_view systemName) {
   const std::string closing = Say<Msg::CloseQuote>();
-  return Say<Msg::OpenQuote>() + EscapedName(systemName, closing) + closing;
+  return Say<Msg::OpenQuote>() + EscapeName(systemName, closing) + closing;
 }
 
-std::string Escaped(std::string_view systemName) {
-  return EscapedName(systemName, {});
+std::string EscapedName(std::string_view systemName) {
+  return EscapeName(systemName, {});
 }
 
-std::string ShownFile(const std::string& operand) {
-  return operand == "-" ? Say<Msg::StandardInput>() : Shown(operand);
+std::string QuotedFile(const std::string& operand) {
+  return operand == "-" ? Say<Msg::StandardInput>() : QuotedName(operand);
 }
 
 std::string NameAsUtf8(std::string_view systemName) {

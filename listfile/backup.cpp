@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "console/charset.hpp"
+#include "charset/charset.hpp"
 
 namespace {
 
@@ -45,18 +45,18 @@ std::string NextNumber(std::string digits) {
 
 // The file's bytes, however many: read again, at the size the file system tells or twice the
 // last, until it ends within what was asked for.
-FileResult ReadWhole(const std::string& file, std::string& bytes) {
+FileOutcome ReadWhole(const std::string& file, std::string& bytes) {
   constexpr std::size_t kFirstRead = std::size_t{1} << 16;
   bytes.resize(kFirstRead);
   for (;;) {
     FileExtent extent;
     std::size_t size = 0;
-    const FileResult result =
-        Files().readFile(file.c_str(), bytes.data(), bytes.size(), size, &extent);
-    if (result != FileResult::Done) return result;
+    if (FileOutcome failed =
+            Files().readFile(file.c_str(), bytes.data(), bytes.size(), size, &extent))
+      return failed;
     if (size < bytes.size()) {
       bytes.resize(size);
-      return FileResult::Done;
+      return std::nullopt;
     }
     bytes.resize(std::max<std::uint64_t>(bytes.size() * 2, extent.bytes + 1));
   }
@@ -67,10 +67,9 @@ std::optional<WriteFailure> BackUp(const std::string& file, const Backup& backup
   const std::optional<std::string> name = BackupNameFor(file, backup);
   if (!name || Files().linkOver(file.c_str(), name->c_str())) return std::nullopt;
   std::string held;
-  if (const FileResult read = ReadWhole(file, held); read != FileResult::Done)
-    return WriteFailure{file, FailureOf(read)};
-  const FileResult written = Files().replaceFile(name->c_str(), held.data(), held.size());
-  if (written != FileResult::Done) return WriteFailure{*name, FailureOf(written)};
+  if (const FileOutcome read = ReadWhole(file, held)) return WriteFailure{file, *read};
+  if (const FileOutcome written = Files().replaceFile(name->c_str(), held.data(), held.size()))
+    return WriteFailure{*name, *written};
   return std::nullopt;
 }
 
@@ -113,7 +112,7 @@ std::optional<std::string> BackupNameFor(const std::string& file, const Backup& 
 std::optional<WriteFailure> ReplaceBackingUp(const std::string& file, const Backup& backup,
                                              const char* bytes, std::size_t size) {
   if (std::optional<WriteFailure> failed = BackUp(file, backup)) return failed;
-  const FileResult result = Files().replaceFile(file.c_str(), bytes, size);
-  if (result != FileResult::Done) return WriteFailure{file, FailureOf(result)};
+  if (const FileOutcome failed = Files().replaceFile(file.c_str(), bytes, size))
+    return WriteFailure{file, *failed};
   return std::nullopt;
 }

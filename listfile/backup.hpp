@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 
 enum class BackupControl { None, Numbered, Existing, Simple };
 

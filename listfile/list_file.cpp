@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "console/text_streams.hpp"
+#include "platform/text_streams.hpp"
 
 namespace {
 
@@ -31,9 +31,8 @@ bool LoadedList::TakenInPart() const {
 LoadedList LoadList(const std::string& name, Measure measure) {
   LoadedList loaded;
   FileExtent* extent = measure == Measure::Extent ? &loaded.extent : nullptr;
-  const FileResult result =
+  loaded.failure =
       Files().readFile(name.c_str(), ImageOf(loaded.list), kListBytes, loaded.bytes, extent);
-  if (result != FileResult::Done) loaded.failure = FailureOf(result);
   CountWholeRecords(loaded);
   return loaded;
 }
@@ -46,7 +45,7 @@ LoadedList LoadStandardInputList() {
   return loaded;
 }
 
-std::optional<FileFailure> SaveList(const std::string& name, const Register& list) {
+FileOutcome SaveList(const std::string& name, const Register& list) {
   const std::optional<WriteFailure> failed = SaveList(name, list, Backup{});
   if (!failed) return std::nullopt;
   return failed->failure;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "listfile/backup.hpp"
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 
 // Whether a load reads on past the 99 records it takes, to tell how large the file is. The
@@ -22,7 +22,7 @@ struct LoadedList {
   Register list;
   std::size_t bytes = 0;
   FileExtent extent;
-  std::optional<FileFailure> failure;
+  FileOutcome failure;
 
   // Whether the file was there to be loaded, but some of it was not taken: writing the register
   // back would lose the rest.
@@ -35,7 +35,7 @@ LoadedList LoadList(const std::string& name, Measure measure = Measure::Extent);
 LoadedList LoadStandardInputList();
 
 // The register's records into the named file by the store's safe replace; the failure, if any.
-std::optional<FileFailure> SaveList(const std::string& name, const Register& list);
+FileOutcome SaveList(const std::string& name, const Register& list);
 // The same after the backup asked for (ReplaceBackingUp).
 std::optional<WriteFailure> SaveList(const std::string& name, const Register& list,
                                      const Backup& backup);

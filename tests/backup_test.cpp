@@ -12,7 +12,7 @@
 
 #include "commands/commands.hpp"
 #include "listfile/backup.hpp"
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/memory_storage.hpp"

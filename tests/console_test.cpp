@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "charset/eight_bytes.hpp"
 #include "console/console.hpp"
-#include "console/eight_bytes.hpp"
 #include "tests/support/memory_console.hpp"
 
 namespace {

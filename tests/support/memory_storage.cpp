@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 #include "tests/support/require.hpp"
 
@@ -121,8 +121,10 @@ int NoSystemError() {
   return 0;
 }
 
-const FileStore kMemoryFiles = {ReplaceFile,     ReadFile, Leftovers,     FileIdOf,
-                                StandardInputId, NoLink,   EndingsBeside, NoSystemError};
+using Told = FilesTellingWhy<ReplaceFile, ReadFile, NoSystemError>;
+
+const FileStore kMemoryFiles = {Told::ReplaceFile, Told::ReadFile, Leftovers,    FileIdOf,
+                                StandardInputId,   NoLink,         EndingsBeside};
 
 }  // namespace
 

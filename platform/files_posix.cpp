@@ -58,8 +58,8 @@
 #include <iterator>
 #include <optional>
 
-#include "console/posix_signals.hpp"
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
+#include "platform/signals.hpp"
 
 struct FileToRead {
   int fd;
@@ -462,5 +462,5 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile, LeftoversOf,   FileIdOf,
-                                StandardInputId,   LinkOver,       EndingsBeside, Told::LastError};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile, LeftoversOf,  FileIdOf,
+                                StandardInputId,   LinkOver,       EndingsBeside};

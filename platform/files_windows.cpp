@@ -40,8 +40,8 @@
 #include <optional>
 #include <string>
 
-#include "console/charset.hpp"
-#include "listfile/file_store.hpp"
+#include "charset/charset.hpp"
+#include "platform/files.hpp"
 
 struct FileToRead {
   HANDLE handle;
@@ -456,5 +456,5 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile, LeftoversOf,   FileIdOf,
-                                StandardInputId,   NoLink,         EndingsBeside, Told::LastError};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile, LeftoversOf,  FileIdOf,
+                                StandardInputId,   NoLink,         EndingsBeside};

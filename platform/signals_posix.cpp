@@ -1,4 +1,4 @@
-#include "console/posix_signals.hpp"
+#include "platform/signals.hpp"
 
 #include <unistd.h>
 

@@ -24,14 +24,22 @@ constexpr bool IsAsciiDigit(int c) {
   return c >= '0' && c <= '9';
 }
 
-// Names and keywords of ASCII, in any case.
+// A character as texts are compared case apart, the one fold of the program: Latin and Cyrillic
+// letters in lower case, and Ё, ё as е, as Russian readers take them for one letter.
+constexpr char32_t FoldedCase(char32_t c) {
+  if (c >= U'A' && c <= U'Z') return c + 0x20;
+  if (c >= U'А' && c <= U'Я') return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) c += 0x50;  // Ѐ to Џ: Ё, Є, Ї, Ў among them
+  return c == U'ё' ? U'е' : c;
+}
+
+// Names and keywords of ASCII, in any case; a byte of another charset is compared as it is.
 constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldedCase(static_cast<unsigned char>(a[i])) !=
+        FoldedCase(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -296,7 +304,7 @@ inline std::string HexBytes(std::string_view bytes) {
 // message's own text: every C0 control and DEL in caret notation ("^[", "^M"), every byte that is
 // no well-formed character, and every C1 control, as "\xHH", and a character that hides text as
 // "\uHHHH"; everything else as it is.
-inline std::string VisibleText(std::string_view utf8) {
+inline std::string TextForMessage(std::string_view utf8) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   std::string shown;
   for (std::size_t i = 0; i < utf8.size();) {
