@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charset/charset.hpp"
 #include "commands/csv.hpp"
 #include "commands/messages.hpp"
+#include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
 #include "commands/workbook_io.hpp"
+#include "listfile/backup.hpp"
 #include "listfile/list_file.hpp"
 #include "platform/text_streams.hpp"
 
@@ -40,7 +43,9 @@ std::string Described(const CsvProblem& problem) {
     case CsvProblem::FieldCount:
       return Say<Msg::CsvFieldCount>(number);
     case CsvProblem::TooManyRows:
-      return Say<Msg::CsvTooManyRows>(number);
+      return problem.limit == kCapacity
+                 ? Say<Msg::CsvTooManyRows>(number)
+                 : Say<Msg::CsvNoRoom>(number, std::to_string(problem.limit));
     case CsvProblem::NotInCharset:
       return Say<Msg::CsvNotInCharset>(problem.text, CsvCharsetName(problem.charset));
     case CsvProblem::ControlCharacter:
@@ -87,8 +92,8 @@ std::vector<std::string> Told(const std::string& csvName, const CsvProblems& pro
 
 // "book.xlsx:Работы!B7: what is wrong": the cell's name holds the column the CSV's title would.
 std::string LocatedInBook(const std::string& bookName, const std::string& place,
-                          const CsvProblem& problem) {
-  return bookName + ":" + (place.empty() ? "" : place + ":") + " " + Described(problem);
+                          const std::string& what) {
+  return bookName + ":" + (place.empty() ? "" : place + ":") + " " + what;
 }
 
 std::string Described(WorkbookProblem problem, const std::string& part, const std::string& sheet) {
@@ -122,24 +127,10 @@ std::vector<std::string> Told(const std::string& bookName, const std::string& sh
     return {bookName + ": " + Described(found.problem, found.part, sheet)};
   std::vector<std::string> told;
   for (std::size_t k = 0; k < found.places.size(); ++k)
-    told.push_back(LocatedInBook(bookName, found.places[k], found.problems.told[k]));
+    told.push_back(LocatedInBook(bookName, found.places[k], Described(found.problems.told[k])));
   if (found.problems.total > told.size())
     told.push_back(Counted<Msg::AndMoreProblems>(found.problems.total - told.size(), bookName));
   return told;
-}
-
-// The sheet's records in place of the file's, or why none are taken.
-int ImportFromWorkbook(const Request& request, std::string_view bytes, const std::string& source,
-                       const std::string& file) {
-  Register list;
-  int count = 0;
-  WorkbookImport found;
-  const std::string sheet = request.sheet.value_or("");
-  if (!ImportWorkbook(bytes, sheet, request.csv, list.Slots().data(), count, found))
-    return Refuse(Told(source, sheet, found), QuotedName(file));
-  list.SetCount(count);
-  const FileOutcome failure = SaveList(file, list);
-  return failure ? FileError(QuotedName(file), *failure) : kDone;
 }
 
 // What export writes: as --format says, else as OUT's suffix names it, else CSV.
@@ -170,6 +161,55 @@ bool WritesOverItsInput(const std::string& written, const std::string& read) {
   return true;
 }
 
+// The same for the file and the backup a command would make of it, as cp refuses a backup that
+// would destroy its source.
+bool WritesOverItsInput(const std::string& written, const Backup& backup, const std::string& read) {
+  if (WritesOverItsInput(written, read)) return true;
+  const std::optional<std::string> backupName = BackupNameFor(written, backup);
+  return backupName && WritesOverItsInput(*backupName, read);
+}
+
+// The size bytes of the CSV read into csvBytes, as records after those the register holds; what
+// is wrong with it is told into problems instead. The columns left out are warned of at once.
+void TakeCsv(const std::string& csvName, std::size_t size, CsvOptions options, Register& list,
+             std::vector<std::string>& problems) {
+  options.room = kCapacity - list.Count();
+  CsvProblems found;
+  int count = 0;
+  if (size > kMostCsvBytes)
+    found.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
+  else
+    ImportCsv({csvBytes, size}, options, list.Slots().data() + list.Count(), count, found);
+  std::vector<std::string> leftOut;
+  for (const CsvProblem& column : found.leftOut)
+    leftOut.push_back(csvName + ":" + std::to_string(column.line) + ": " +
+                      Say<Msg::CsvColumnLeftOut>(column.text));
+  Complain(leftOut);
+  problems = Told(csvName, found);
+  if (problems.empty()) list.SetCount(list.Count() + count);
+}
+
+// The same for the sheet of a workbook, its columns left out warned of at their titles' cells.
+void TakeWorkbook(const std::string& bookName, std::string_view bytes, const Request& request,
+                  Register& list, std::vector<std::string>& problems) {
+  CsvOptions options = request.csv;
+  options.room = kCapacity - list.Count();
+  WorkbookImport found;
+  int count = 0;
+  const std::string sheet = request.sheet.value_or("");
+  const bool taken =
+      ImportWorkbook(bytes, sheet, options, list.Slots().data() + list.Count(), count, found);
+  std::vector<std::string> leftOut;
+  for (std::size_t k = 0; k < found.leftOutPlaces.size(); ++k)
+    leftOut.push_back(LocatedInBook(bookName, found.leftOutPlaces[k],
+                                    Say<Msg::CsvColumnLeftOut>(found.problems.leftOut[k].text)));
+  Complain(leftOut);
+  if (taken)
+    list.SetCount(list.Count() + count);
+  else
+    problems = Told(bookName, sheet, found);
+}
+
 }  // namespace
 
 int ExportCommand(const Request& request) {
@@ -177,16 +217,20 @@ int ExportCommand(const Request& request) {
   const bool toStandardOutput = request.output == "-";
   if (format != ExportFormat::Csv && toStandardOutput && StandardOutputIsTerminal())
     return UsageError(Say<Msg::BookToTerminal>());
-  if (!toStandardOutput && WritesOverItsInput(request.output, request.operands[1])) return kFailed;
+  if (!toStandardOutput && WritesOverItsInput(request.output, request.backup, request.operands[1]))
+    return kFailed;
   const LoadedList loaded = LoadList(request.operands[1]);
   if (loaded.failure) return FileError(QuotedName(request.operands[1]), *loaded.failure);
   Complain(UnreadParts(QuotedName(request.operands[1]), loaded.extent));
-  const TJes* records = loaded.list.Slots().data();
+  std::vector<TJes> chosen;
+  for (int number : ChosenRecords(loaded.list, request))
+    chosen.push_back(loaded.list.Record(number));
+  const int count = static_cast<int>(chosen.size());
   const std::optional<std::string> bytes =
       format == ExportFormat::Csv
-          ? ExportCsv(records, loaded.list.Count(), request.csv.excel)
+          ? ExportCsv(chosen.data(), count, request.csv.excel)
           : ExportWorkbook(
-                records, loaded.list.Count(),
+                chosen.data(), count,
                 format == ExportFormat::Xlsx ? WorkbookFormat::Xlsx : WorkbookFormat::Ods);
   if (!bytes) {
     Complain(Say<Msg::BookNotMade>(toStandardOutput ? Say<Msg::StandardOutput>()
@@ -194,32 +238,35 @@ int ExportCommand(const Request& request) {
     return kFailed;
   }
   if (toStandardOutput) return WriteFileContent(*bytes) ? kDone : OutputFailed();
-  const FileOutcome written =
-      Files().replaceFile(request.output.c_str(), bytes->data(), bytes->size());
-  return written ? FileError(QuotedName(request.output), *written) : kDone;
+  const std::optional<WriteFailure> failed =
+      ReplaceBackingUp(request.output, request.backup, bytes->data(), bytes->size());
+  return failed ? FileError(QuotedName(failed->name), failed->failure) : kDone;
 }
 
 int ImportCommand(const Request& request) {
   const std::string& csvName = request.operands[1];
   const std::string& file = request.operands[2];
   const bool standardInput = csvName == "-";
-  if (WritesOverItsInput(file, csvName)) return kFailed;
+  if (WritesOverItsInput(file, request.backup, csvName)) return kFailed;
   std::size_t size = 0;
   if (const FileOutcome failure = ReadCsv(csvName, size))
     return FileError(standardInput ? Say<Msg::StandardInput>() : QuotedName(csvName), *failure);
-  const std::string source = standardInput ? Say<Msg::StandardInput>() : EscapedName(csvName);
-  if (size <= kMostCsvBytes && IsWorkbook({csvBytes, size}))
-    return ImportFromWorkbook(request, {csvBytes, size}, source, file);
-  if (request.sheet) return UsageError(Say<Msg::SheetOfCsv>(QuotedName(csvName)));
-  CsvProblems problems;
+  const std::string shownCsv = standardInput ? Say<Msg::StandardInput>() : EscapedName(csvName);
+  const std::string_view bytes(csvBytes, size);
+  const bool book = size <= kMostCsvBytes && IsWorkbook(bytes);
+  if (!book && request.sheet) return UsageError(Say<Msg::SheetOfCsv>(QuotedName(csvName)));
+  const RegisterChange take = [&](Register& list, const std::string&,
+                                  std::vector<std::string>& problems) {
+    if (book)
+      TakeWorkbook(shownCsv, bytes, request, list, problems);
+    else
+      TakeCsv(shownCsv, size, request.csv, list, problems);
+  };
+  if (request.append) return Update(file, Missing::IsEmpty, request.backup, take);
   Register list;
-  int count = 0;
-  if (size > kMostCsvBytes)
-    problems.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
-  else
-    ImportCsv({csvBytes, size}, request.csv, list.Slots().data(), count, problems);
-  if (!problems.Empty()) return Refuse(Told(source, problems), QuotedName(file));
-  list.SetCount(count);
-  const FileOutcome failure = SaveList(file, list);
-  return failure ? FileError(QuotedName(file), *failure) : kDone;
+  std::vector<std::string> problems;
+  take(list, file, problems);
+  if (!problems.empty()) return Refuse(std::move(problems), QuotedName(file));
+  const std::optional<WriteFailure> failed = SaveList(file, list, request.backup);
+  return failed ? FileError(QuotedName(failed->name), failed->failure) : kDone;
 }

@@ -138,6 +138,16 @@ std::string PlaceOf(const CsvProblem& problem, const SheetRead& sheet, const She
   return CellName(sheet.name, csv.rowOfLine[problem.line], column);
 }
 
+// total += kopecks, unless that takes it past 64 bits: a sum that would stays text in the sheet,
+// so that the total row's stored value is the sum of the numbers above it.
+bool AddedWithin64Bits(ExactTotal& total, std::int64_t kopecks) {
+  ExactTotal added = total;
+  added.Add(kopecks);
+  if (!added.Kopecks()) return false;
+  total = added;
+  return true;
+}
+
 }  // namespace
 
 std::optional<WorkbookFormat> WorkbookFormatOfName(std::string_view name) {
@@ -159,21 +169,22 @@ std::optional<std::string> ExportWorkbook(const TJes* records, int count, Workbo
     sheet.titles.emplace_back(russian ? field.title : field.englishHead);
   sheet.sumColumn = kSumField;
   sheet.totalTitle = Say<Msg::TotalRow>();
-  std::int64_t total = 0;
+  ExactTotal total;
   for (int number = 0; number < count; ++number) {
     std::vector<CellToWrite> row;
     for (std::size_t field = 0; field < kFields.size(); ++field) {
       const std::string_view text = FieldTextOf(records[number], field);
       std::int64_t kopecks = 0;
       if (field == kSumField && ReadSum(text, kopecks) == SumReading::Read &&
-          AddSum(total, kopecks))
+          AddedWithin64Bits(total, kopecks))
         row.push_back({SumText(kopecks, style), kopecks});
       else
         row.push_back({Cp866ToUtf8(text)});
     }
     sheet.rows.push_back(std::move(row));
   }
-  sheet.total = {SumText(total, style), total};
+  const std::int64_t kopecks = total.Kopecks().value_or(0);
+  sheet.total = {SumText(kopecks, style), kopecks};
   return WriteWorkbookOnDemand(sheet, format);
 }
 
@@ -196,8 +207,10 @@ bool ImportWorkbook(std::string_view bytes, std::string_view sheetName, const Cs
   asCsv.charset = CsvCharset::Utf8;
   asCsv.separator = ',';
   asCsv.excel = false;
-  if (ImportCsv(csv.csv, asCsv, records, count, found.problems)) return true;
+  const bool taken = ImportCsv(csv.csv, asCsv, records, count, found.problems);
+  for (const CsvProblem& column : found.problems.leftOut)
+    found.leftOutPlaces.push_back(PlaceOf(column, sheet, csv, header));
   for (const CsvProblem& problem : found.problems.told)
     found.places.push_back(PlaceOf(problem, sheet, csv, header));
-  return false;
+  return taken;
 }

@@ -24,12 +24,13 @@ bool IsWorkbook(std::string_view bytes);
 
 // What an import from a workbook found: the problem of the workbook itself, or those of its
 // sheet's contents (as ImportCsv tells them), each with the cell, row or sheet where it is
-// (places, one for each told problem).
+// (places, one for each told problem; leftOutPlaces, one for each column left out).
 struct WorkbookImport {
   WorkbookProblem problem = WorkbookProblem::None;
   std::string part;  // the zip's damaged part, where one was
   CsvProblems problems;
   std::vector<std::string> places;
+  std::vector<std::string> leftOutPlaces;
 };
 
 // Takes the named sheet (the first for none) into records, as ImportCsv takes a CSV of its rows:

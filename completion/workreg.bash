@@ -4,14 +4,18 @@
 
 # The program's own tables, as the command line has them (commands/command_table.hpp,
 # records/fields.hpp, commands/csv.hpp); a test holds these lines to them. An option that takes
-# a value is offered with its "=".
+# a value is offered with its "=", but --backup, whose value comes only after "=", which bash
+# makes a word of its own; the valued options are those whose value may be the next word.
 _workreg_commands="list check total add delete set export import"
 _workreg_common_options="--help --version"
 _workreg_list_options="--where= --sort= --reverse --format="
-_workreg_total_options="--by= --format="
-_workreg_export_options="--excel --format= --output= -o"
-_workreg_import_options="--excel --charset= --separator= --sheet="
-_workreg_valued_options="-o --output --where --sort --format --by --charset --separator --sheet"
+_workreg_total_options="--where= --by= --format="
+_workreg_add_options="--backup -b --suffix= -S"
+_workreg_delete_options="--backup -b --suffix= -S"
+_workreg_set_options="--backup -b --suffix= -S"
+_workreg_export_options="--where= --excel --format= --output= -o --backup -b --suffix= -S"
+_workreg_import_options="--excel --charset= --separator= --sheet= --append --ignore-unknown --backup -b --suffix= -S"
+_workreg_valued_options="-o --output -S --suffix --where --sort --format --by --charset --separator --sheet"
 _workreg_fields="sum material work customer person"
 _workreg_formats="lines table tsv json"
 _workreg_export_formats="csv xlsx ods"
@@ -28,7 +32,8 @@ _workreg_options() {
 _workreg_values() {
   case $1 in
   --sort | --by) printf '%s\n' "$_workreg_fields" ;;
-  --where) printf '%s=\n' $_workreg_fields ;;
+  --where) printf '%s=\n' $_workreg_fields && printf '%s\n' "sum!= sum< sum<= sum> sum>=" ;;
+  --backup) printf '%s\n' "none off numbered t existing nil simple never" ;;
   --format) if [[ $2 == export ]]; then echo "$_workreg_export_formats"; else echo "$_workreg_formats"; fi ;;
   --charset) printf '%s\n' "$_workreg_charsets" ;;
   esac
