@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/app.hpp"
+#include "commands/commands.hpp"
 #include "console/console.hpp"
 #include "records/records.hpp"
 #include "storage/storage.hpp"
@@ -53,7 +54,7 @@ constexpr auto kMenuScreen = [] {
 }();
 
 void WriteBanner() {
-  Write(u8"Регистр работ по договорам\n"_cp866);
+  Write(u8"Реестр работ по договорам\n"_cp866);
   Write(u8"Авторы: разработчики программы workreg\n"_cp866);
   Write(u8"Сопровождение: команда проекта workreg\n"_cp866);
   Write(u8"Задача #4\n\n"_cp866);
@@ -85,5 +86,7 @@ int RunProgram(const char* listFile) {
     kMenu[row].command();
   }
   FlushOutput();
+  // A transcript lost to a full disk is told, as a filter tells it; a reader gone is not.
+  if (const int cause = OutputError()) return MenuOutputFailed(cause);
   return AnyFileCommandFailed() ? 1 : 0;
 }

@@ -248,6 +248,12 @@ bool OpensInTheMenu(const std::string& argument) {
   return !command && !argument.starts_with('-') && Files().fileId(argument.c_str()).known;
 }
 
+int MenuOutputFailed(int cause) {
+  UseLanguage(UserReadsRussian() ? Language::Russian : Language::English);
+  Complain(Say<Msg::WriteFailedBecause>(Say<Msg::StandardOutput>(), SystemErrorText(cause)));
+  return kFailed;
+}
+
 int RunCommandLine(std::vector<std::string> arguments) try {
   UseLanguage(UserReadsRussian() ? Language::Russian : Language::English);
   Parsed parsed;

@@ -11,6 +11,10 @@
 // process, as tests and the fuzz target run it.
 int RunCommandLine(std::vector<std::string> arguments);
 
+// Tells, in the user's language, that the menu's output could not be written, in the system's
+// words for cause, its error code; returns the exit status for it, 2.
+int MenuOutputFailed(int cause);
+
 // Whether a lone argument is a list file to open in the menu rather than a command line: what
 // a file dropped on the program, or opened with it, gives. It must be an existing file and no
 // command's name or option.

@@ -36,6 +36,7 @@ enum class Msg : std::uint8_t {
   CannotOpen,
   CannotRead,
   CannotWrite,
+  WriteFailedBecause,
   FileFailed,
   StandardInput,
   StandardOutput,
@@ -193,6 +194,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::ForeignOption:
     case Msg::MissingOperand:
     case Msg::FileFailed:
+    case Msg::WriteFailedBecause:
     case Msg::ShortTail:
     case Msg::PastCapacity:
     case Msg::AndMoreProblems:

@@ -16,7 +16,7 @@ std::size_t RussianForm(std::uint64_t count) {
 constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
     {3, RussianForm},
     {
-        {Msg::Help, {R"(Запуск: workreg                 меню регистра
+        {Msg::Help, {R"(Запуск: workreg                 меню реестра
         workreg КОМАНДА [ПАРАМЕТР]... ФАЙЛ [ОПЕРАНД]...
 Команды (ФАЙЛ — файл списка работ; «-» читает его со стандартного ввода):
   list ФАЙЛ...         записи по одной в строке, как в меню
@@ -70,6 +70,7 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::CannotOpen, {"{1}: не удаётся открыть"}},
         {Msg::CannotRead, {"{1}: ошибка чтения"}},
         {Msg::CannotWrite, {"{1}: ошибка записи"}},
+        {Msg::WriteFailedBecause, {"{1}: ошибка записи: {2}"}},
         {Msg::FileFailed, {"{1}: {2}"}},
         {Msg::StandardInput, {"стандартный ввод"}},
         {Msg::StandardOutput, {"стандартный вывод"}},

@@ -170,8 +170,9 @@ struct ConsoleState {
   char pending[8];
   std::size_t pendingSize = 0;
   bool inputEnded = false;
-  // Nobody reads the output any more.
+  // Nobody reads the output any more; outputError says why, where it is no reader gone.
   bool outputGone = false;
+  int outputError = 0;
   // No controlling terminal (cron, setsid): nobody to wait for, now or later, since the
   // program opens every terminal with O_NOCTTY and so never gains one.
   bool noControllingTerminal = false;
@@ -190,11 +191,14 @@ struct PipeSignalIgnored {
 };
 
 // A write that fails for any reason but a full non-blocking stream means that standard output
-// takes no more: the rest of the run writes nothing, rather than try again and again.
+// takes no more: the rest of the run writes nothing, rather than try again and again. A reader
+// that went away is the documented end of a pipe into head; anything else (a full disk) is told
+// when the session ends.
 void WriteStandardOutput(const char* bytes, std::size_t size) {
   static const PipeSignalIgnored ignored;
-  if (state.outputGone) return;
-  if (!WriteAll(STDOUT_FILENO, bytes, size) && errno != EAGAIN) state.outputGone = true;
+  if (state.outputGone || WriteAll(STDOUT_FILENO, bytes, size) || errno == EAGAIN) return;
+  state.outputGone = true;
+  if (errno != EPIPE) state.outputError = errno;
 }
 
 std::size_t ReadTerminal(char* buffer, bool* lost, bool& anyLost, std::size_t size) {
@@ -385,6 +389,10 @@ void WriteOutput(const char* bytes, std::size_t size) {
   WriteStandardOutput(converted, convertedSize);
 }
 
+int FirstWriteError() {
+  return state.outputError;
+}
+
 void ClearScreen() {
   if (!OutputIsTerminal()) return Write("\f");
   FlushOutput();
@@ -432,9 +440,9 @@ void Reset() {
 
 }  // namespace
 
-const ConsoleDevice kSystemConsole = {ReadInput,          WriteOutput, InputIsTerminal,
-                                      OutputIsTerminal,   ClearScreen, WaitForKey,
-                                      NameInTypedCharset, Reset};
+const ConsoleDevice kSystemConsole = {ReadInput,       WriteOutput,        FirstWriteError,
+                                      InputIsTerminal, OutputIsTerminal,   ClearScreen,
+                                      WaitForKey,      NameInTypedCharset, Reset};
 
 // --- the command line ------------------------------------------------------------------------
 

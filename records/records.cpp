@@ -14,18 +14,18 @@ namespace {
 
 constexpr std::string_view kNoRecords = u8" Записей нет!"_cp866;
 
-// Fields are read straight into the slot, in prompt order.
+// Fields are read straight into the slot, in prompt order; at a terminal each is its own line.
 void EnterFields(TJes& slot) {
   Write(u8" Введите сумму по договору: "_cp866);
-  ReadWord(slot.Pribil);
+  ReadAnswer(slot.Pribil);
   Write(u8"Введите наименование материала: "_cp866);
-  ReadWord(slot.Mater);
+  ReadAnswer(slot.Mater);
   Write(u8"Вид работ: "_cp866);
-  ReadWord(slot.Work);
+  ReadAnswer(slot.Work);
   Write(u8"Заказчик: "_cp866);
-  ReadWord(slot.Contr);
+  ReadAnswer(slot.Contr);
   Write(u8"Ответственное лицо: "_cp866);
-  ReadWord(slot.Boss);
+  ReadAnswer(slot.Boss);
 }
 
 // A record number in 1 to n, or false once the operator has been told there is none.

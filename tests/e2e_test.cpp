@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -290,6 +291,45 @@ TEST(PipedSession, ReaderThatGoesAwayTakesOnlyTheOutput) {
   TempDir folder;
   Outcome outcome = RunProgram(kAddBrick + listings + "5\nlist.dat\n0\n", folder.path, 100);
   EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(FilesIn(folder.path), (Folder{{"list.dat", kBrick}}));
+}
+
+// The program on utf8Input in folder, its output going to a disk that is full (/dev/full); the
+// outcome's output is its standard error, in the C locale's words.
+Outcome RunIntoAFullDisk(const std::string& utf8Input, const fs::path& folder) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  int errorPipe[2];
+  EXPECT_EQ(pipe2(errorPipe, O_CLOEXEC), 0);
+  // The child takes standard error and the locale from this process as it forks.
+  const int savedError = dup(STDERR_FILENO);
+  dup2(errorPipe[1], STDERR_FILENO);
+  setenv("LC_ALL", "C", 1);
+  const pid_t child = Start(program, utf8Input, folder, full);
+  unsetenv("LC_ALL");
+  dup2(savedError, STDERR_FILENO);
+  for (int fd : {savedError, errorPipe[1], full})
+    close(fd);
+  std::string error;
+  char buffer[4096];
+  for (ssize_t got; (got = read(errorPipe[0], buffer, sizeof buffer)) > 0;)
+    error.append(buffer, static_cast<std::size_t>(got));
+  close(errorPipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {error, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// A transcript lost to a full disk is told, with the system's reason, and the status says so;
+// the session itself still runs to its end and makes its save.
+TEST(PipedSession, OutputToAFullDiskIsToldAndFails) {
+  TempDir folder;
+  const Outcome outcome = RunIntoAFullDisk(kAddBrick + "5\nlist.dat\n0\n", folder.path);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_TRUE(outcome.output.starts_with("workreg: standard output: write error: "))
+      << outcome.output;
+  if (!windows) {
+    EXPECT_TRUE(outcome.output.ends_with(std::string(std::strerror(ENOSPC)) + "\n"));
+  }
   EXPECT_EQ(FilesIn(folder.path), (Folder{{"list.dat", kBrick}}));
 }
 
