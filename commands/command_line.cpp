@@ -93,6 +93,24 @@ std::string OptionError(int status, std::string_view written) {
                                           : Say<Msg::NeedsValue>(LongName(optopt));
 }
 
+// Every short option of the program is an ASCII letter: a "-1" of "-100", or the first byte of
+// "-ремонт", can only be part of a value meant as an operand. optopt tells, since the argument
+// that getopt is inside of is not always the one before optind; it is 0 for an unknown long
+// option, past a byte for a known one, and a char's value, of either sign, for a short one.
+bool RefusedAValue(int status) {
+  return status == '?' && optopt != 0 && optopt < 0x100 && !IsAsciiLetter(optopt);
+}
+
+void RefuseOption(int status, std::string_view written) {
+  const std::string refused = OptionError(status, written);
+  if (!RefusedAValue(status)) {
+    UsageError(refused);
+    return;
+  }
+  Complain(refused);
+  UsageError(Say<Msg::OperandAfterDashes>());
+}
+
 bool TakeCharset(std::string_view value, CsvOptions& csv) {
   if (CsvCharsetNamed(value, csv.charset)) return true;
   UsageError(Say<Msg::UnknownCharset>(VisibleText(value)));
@@ -202,7 +220,7 @@ bool ParseArguments(std::vector<std::string>& arguments, Parsed& parsed) {
   for (int id; (id = getopt_long(argc, argv.data(), table.shortOptions.c_str(),
                                  table.longOptions.data(), nullptr)) != -1;) {
     if (id == '?' || id == ':') {
-      UsageError(OptionError(id, argv[static_cast<std::size_t>(optind - 1)]));
+      RefuseOption(id, argv[static_cast<std::size_t>(optind - 1)]);
       return false;
     }
     parsed.given.push_back(static_cast<Opt>(id));
@@ -226,6 +244,9 @@ int Run(const Parsed& parsed) {
   const std::string& name = operands[0];
   const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                         [&](const Command& c) { return c.name == name; });
+  // A lone name may have been meant as a list file for the menu, which did not find it.
+  if (command == std::end(kCommands) && operands.size() == 1 && parsed.given.empty())
+    return UsageError(Say<Msg::NeitherCommandNorFile>(Shown(name)));
   if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(Shown(name)));
   for (Opt id : parsed.given) {
     const auto& takers = EntryOf(static_cast<int>(id)).commands;

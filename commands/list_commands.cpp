@@ -211,8 +211,10 @@ bool AddRecordSum(const std::string& name, int number, std::optional<std::size_t
 
 int TotalCommand(const Request& request) {
   Totals totals;
+  bool anyFileRead = false;
   const int status =
       ForEachListFile(request, [&](const std::string& file, const FileExtent& extent) {
+        anyFileRead = true;
         const std::string name = ShownFile(file);
         for (const std::string& part : UnreadParts(name, extent))
           Complain(part);
@@ -223,6 +225,8 @@ int TotalCommand(const Request& request) {
       });
   if (totals.totalTooLarge) Complain(Say<Msg::TotalTooLarge>());
   if (totals.sumTooLarge || totals.totalTooLarge) return std::max(status, kRefused);
+  // A total of nothing read would pass for a register that holds no sums.
+  if (!anyFileRead) return status;
   std::stable_sort(totals.groups.begin(), totals.groups.end(),
                    [](const SumGroup& a, const SumGroup& b) { return a.kopecks > b.kopecks; });
   if (!WriteTotals(request.format, request.byField, totals.groups, totals.all))

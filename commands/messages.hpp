@@ -22,6 +22,8 @@ enum class Msg : std::uint8_t {
   TryHelp,
   NoCommand,
   UnknownCommand,
+  NeitherCommandNorFile,
+  OperandAfterDashes,
   UnknownOption,
   NeedsValue,
   TakesNoValue,
@@ -132,6 +134,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::License:
     case Msg::TryHelp:
     case Msg::NoCommand:
+    case Msg::OperandAfterDashes:
     case Msg::FileOperand:
     case Msg::CsvAndFileOperands:
     case Msg::StandardInput:
@@ -163,6 +166,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::kCount:
       return 0;
     case Msg::UnknownCommand:
+    case Msg::NeitherCommandNorFile:
     case Msg::UnknownOption:
     case Msg::NeedsValue:
     case Msg::TakesNoValue:

@@ -18,7 +18,8 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
     {
         {Msg::Help, {R"(Запуск: workreg                 меню реестра
         workreg КОМАНДА [ПАРАМЕТР]... ФАЙЛ [ОПЕРАНД]...
-Команды (ФАЙЛ — файл списка работ; «-» читает его со стандартного ввода):
+Команды (ФАЙЛ — файл списка работ; «-» как ФАЙЛ команд list, check и total
+читает стандартный ввод, а для add, delete, set и export — файл с этим именем):
   list ФАЙЛ...         записи по одной в строке, как в меню
   check ФАЙЛ...        что повреждено в файлах; код 1, если хоть что-то
   total ФАЙЛ...        суммы по договорам, сложенные точно
@@ -54,6 +55,8 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::TryHelp, {"Попробуйте «workreg --help»."}},
         {Msg::NoCommand, {"не указана команда"}},
         {Msg::UnknownCommand, {"неизвестная команда {1}"}},
+        {Msg::NeitherCommandNorFile, {"{1} — не команда и не файл списка, который можно открыть"}},
+        {Msg::OperandAfterDashes, {"операнд, который начинается с «-», ставится после «--»"}},
         {Msg::UnknownOption, {"неизвестный параметр {1}"}},
         {Msg::NeedsValue, {"параметру «{1}» нужно значение"}},
         {Msg::TakesNoValue, {"параметр «{1}» не принимает значения"}},

@@ -86,6 +86,10 @@ std::string EscapedName(std::string_view name, std::string_view closingQuote) {
       }
       continue;
     }
+    if (IsHidingCharacter(c)) {
+      out += "\\u" + Hex(static_cast<std::uint32_t>(c), 4);
+      continue;
+    }
     std::string character;
     AppendUtf8(character, c);
     if (c == '\\' || (!closingQuote.empty() && character == closingQuote)) out += '\\';

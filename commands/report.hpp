@@ -25,8 +25,9 @@ int OutputFailed();
 // A file name, or another argument, as the system takes it, as GNU tools quote one in a message:
 // in the quotes of the user's language ('name', «name»), with a backslash before a backslash and
 // the closing quote, control characters as C escapes (\n, \t) or in octal (\033), and each
-// byte that is no character of the system's charset in octal too. Nothing in it can drive the
-// terminal or hide where the name ends.
+// byte that is no character of the system's charset in octal too, a character that hides text
+// (bidirectional, zero-width) as \uHHHH. Nothing in it can drive the terminal, turn the message
+// round or hide where the name ends.
 std::string Shown(std::string_view systemName);
 // The same without the quotes, as a heading shows a name.
 std::string Escaped(std::string_view systemName);

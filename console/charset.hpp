@@ -24,6 +24,10 @@ constexpr bool IsAsciiDigit(int c) {
   return c >= '0' && c <= '9';
 }
 
+constexpr bool IsAsciiLetter(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // Names and keywords of ASCII, in any case.
 constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
