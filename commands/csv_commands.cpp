@@ -127,7 +127,7 @@ int ImportCommand(const Request& request) {
   if (WritesOverItsInput(file, csvName)) return kFailed;
   std::size_t size = 0;
   if (FileResult read = ReadCsv(csvName, size); read != FileResult::Done)
-    return FileError(standardInput ? Say<Msg::StandardInput>() : Shown(csvName), read);
+    return standardInput ? InputFailed() : FileError(Shown(csvName), read);
   CsvProblems problems;
   if (size > kMostCsvBytes)
     problems.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});

@@ -59,8 +59,8 @@ namespace {
 int LoadListOrInput(const std::string& operand, FileExtent& extent) {
   if (operand != "-") return LoadList(operand, extent);
   std::size_t size = 0;
-  const FileResult result = ReadStandardInputList(size, extent);
-  return Loaded(result, size, Say<Msg::StandardInput>());
+  if (ReadStandardInputList(size, extent) != FileResult::Done) return InputFailed();
+  return Loaded(FileResult::Done, size, Say<Msg::StandardInput>());
 }
 
 }  // namespace

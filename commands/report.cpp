@@ -37,7 +37,17 @@ int FileError(const std::string& shownName, FileResult result) {
 }
 
 int OutputFailed() {
-  Complain(Say<Msg::CannotWrite>(Say<Msg::StandardOutput>()));
+  const std::string name = Say<Msg::StandardOutput>();
+  const int cause = StandardStreamError();
+  Complain(cause ? Say<Msg::WriteFailedBecause>(name, SystemErrorText(cause))
+                 : Say<Msg::CannotWrite>(name));
+  return kFailed;
+}
+
+int InputFailed() {
+  const std::string name = Say<Msg::StandardInput>();
+  const int cause = StandardStreamError();
+  Complain(cause ? Say<Msg::FileFailed>(name, SystemErrorText(cause)) : Say<Msg::CannotRead>(name));
   return kFailed;
 }
 

@@ -20,7 +20,10 @@ int UsageError(const std::string& message);
 int FileError(const std::string& shownName, FileResult result);
 // Text on standard output; kDone, or kFailed when it could not be written.
 int Print(const std::string& text);
+// Standard output, or input, that could not be written or read, in the system's words where it
+// gave a reason; kFailed.
 int OutputFailed();
+int InputFailed();
 
 // A file name, or another argument, as the system takes it, as GNU tools quote one in a message:
 // in the quotes of the user's language ('name', «name»), with a backslash before a backslash and

@@ -536,11 +536,19 @@ std::string SystemErrorText(int code) {
 
 namespace {
 
+// Why the last write or read of a stream failed.
+int streamError = 0;
+
+bool Told(bool done) {
+  if (!done) streamError = errno;
+  return done;
+}
+
 bool WriteUserText(TextStream stream, std::string_view utf8) {
   int fd = stream == TextStream::Output ? STDOUT_FILENO : STDERR_FILENO;
-  if (LocaleSpeaksUtf8()) return WriteAll(fd, utf8.data(), utf8.size());
+  if (LocaleSpeaksUtf8()) return Told(WriteAll(fd, utf8.data(), utf8.size()));
   std::string text = Converted(utf8, std::string(Charset().codeset) + "//TRANSLIT", "UTF-8");
-  return WriteAll(fd, text.data(), text.size());
+  return Told(WriteAll(fd, text.data(), text.size()));
 }
 
 // Each byte as the menu's console shows it, through the same table.
@@ -552,18 +560,22 @@ bool WriteCp866Output(std::string_view cp866) {
     const auto byte = static_cast<unsigned char>(c);
     text.append(charset.encoded[byte], charset.encodedSize[byte]);
   }
-  return WriteAll(STDOUT_FILENO, text.data(), text.size());
+  return Told(WriteAll(STDOUT_FILENO, text.data(), text.size()));
 }
 
 bool WriteOutputBytes(std::string_view bytes) {
-  return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  return Told(WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()));
 }
 
 bool ReadInputBytes(char* bytes, std::size_t capacity, std::size_t& size) {
-  return ReadAll(STDIN_FILENO, bytes, capacity, size);
+  return Told(ReadAll(STDIN_FILENO, bytes, capacity, size));
+}
+
+int StreamError() {
+  return streamError;
 }
 
 }  // namespace
 
-const TextStreamDevice kSystemTextStreams = {WriteUserText, WriteCp866Output, WriteOutputBytes,
-                                             OutputIsTerminal, ReadInputBytes};
+const TextStreamDevice kSystemTextStreams = {WriteUserText,    WriteCp866Output, WriteOutputBytes,
+                                             OutputIsTerminal, ReadInputBytes,   StreamError};

@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -70,9 +72,11 @@ std::string ContentOf(std::FILE* file) {
 }
 
 // Runs the program in folder with arguments; its text streams as written, CR LF and all. Its
-// standard output goes to outputFd instead when one is given.
+// standard output goes to outputFd instead when one is given, and its standard input comes from
+// inputFd.
 Outcome RunWorkreg(const fs::path& folder, const std::vector<std::string>& arguments,
-                   const Locale& locale, const std::string& input = {}, int outputFd = -1) {
+                   const Locale& locale, const std::string& input = {}, int outputFd = -1,
+                   int inputFd = -1) {
   std::vector<std::string> words = program;
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -85,7 +89,7 @@ Outcome RunWorkreg(const fs::path& folder, const std::vector<std::string>& argum
   pid_t child = fork();
   if (child == 0) {
     setsid();
-    dup2(fileno(in), STDIN_FILENO);
+    dup2(inputFd >= 0 ? inputFd : fileno(in), STDIN_FILENO);
     dup2(outputFd >= 0 ? outputFd : fileno(out), STDOUT_FILENO);
     dup2(fileno(err), STDERR_FILENO);
     if (chdir(folder.c_str()) != 0) _exit(126);
@@ -195,7 +199,8 @@ TEST(CommandLine, HelpStaysShortAndNarrow) {
   }
 }
 
-// A listing or a report that cannot be written is an error, not a success with nothing said.
+// A listing or a report that cannot be written is an error, not a success with nothing said, and
+// the system's reason is told.
 TEST(CommandLine, StandardOutputThatTakesNothingIsAWriteError) {
   if (windows) GTEST_SKIP() << "wine has no /dev/full";
   TempDir folder;
@@ -205,10 +210,29 @@ TEST(CommandLine, StandardOutputThatTakesNothingIsAWriteError) {
   for (const char* command : {"list", "check", "export"}) {
     Outcome outcome =
         RunWorkreg(folder.path, {command, "works.dat"}, LocaleOf(Language::English), {}, full);
-    EXPECT_EQ(outcome.err, "workreg: standard output: write error\n") << command;
+    EXPECT_EQ(outcome.err,
+              "workreg: standard output: write error: " + std::string(std::strerror(ENOSPC)) + "\n")
+        << command;
     EXPECT_EQ(outcome.status, 2) << command;
   }
   close(full);
+}
+
+// Standard input that cannot be read, as a folder cannot, is told in the system's words.
+TEST(CommandLine, StandardInputThatCannotBeReadIsToldWhy) {
+  if (windows) GTEST_SKIP() << "a folder cannot be standard input on Windows";
+  TempDir folder;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"list", "-"}, {"import", "-", "works.dat"}}) {
+    const int input = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(input, 0);
+    Outcome outcome =
+        RunWorkreg(folder.path, arguments, LocaleOf(Language::English), {}, -1, input);
+    close(input);
+    EXPECT_EQ(outcome.err, "workreg: standard input: " + std::string(std::strerror(EISDIR)) + "\n")
+        << arguments[0];
+    EXPECT_EQ(outcome.status, 2) << arguments[0];
+  }
 }
 
 // A filter's convention, as cat's and grep's: the command line ends on SIGPIPE once the reader of
