@@ -14,12 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.hpp"
 #include "bench/session_script.hpp"
 #include "commands/commands.hpp"
 #include "console/console.hpp"
+#include "listfile/file_store.hpp"
+#include "menu/menu.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/memory_console.hpp"
 #include "tests/support/memory_streams.hpp"

@@ -19,7 +19,8 @@
 #include "commands/request.hpp"
 #include "console/charset.hpp"
 #include "console/text_streams.hpp"
-#include "storage/storage.hpp"
+#include "listfile/file_store.hpp"
+#include "records/fields.hpp"
 
 namespace {
 
@@ -141,7 +142,7 @@ bool TakeCondition(std::string_view value, std::vector<Condition>& where) {
   if (!TakeField(value.substr(0, equals), field)) return false;
   Condition condition{*field, {}};
   const std::optional<std::string> refused = RefusedValue(
-      value.substr(equals + 1), condition.text, "--where", kColumns[*field].title, SIZE_MAX);
+      value.substr(equals + 1), condition.text, "--where", kFields[*field].title, SIZE_MAX);
   if (refused) {
     UsageError(*refused);
     return false;

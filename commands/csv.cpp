@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::size_t kFieldCount = std::size(kColumns);
+constexpr std::size_t kFieldCount = kFields.size();
 
 // --- characters ------------------------------------------------------------------------------
 
@@ -333,16 +333,20 @@ struct Named {
 
 Named NameOf(const Field& field, CsvCharset charset) {
   static const auto kTitles = [] {
-    std::array<std::pair<std::u32string, std::u32string>, kFieldCount> names;
+    struct Names {
+      std::u32string title, name, key;
+    };
+    std::array<Names, kFieldCount> names;
     for (std::size_t k = 0; k < kFieldCount; ++k)
-      names[k] = {FoldedUtf8(kColumns[k].title), FoldedUtf8(kColumns[k].name)};
+      names[k] = {FoldedUtf8(kFields[k].title), FoldedUtf8(kFields[k].name),
+                  FoldedUtf8(kFields[k].key)};
     return names;
   }();
   const std::u32string name = MatchedName(field, charset);
   if (name.empty()) return {.untitled = true};
   for (std::size_t k = 0; k < kFieldCount; ++k)
-    if (name == kTitles[k].first || name == kTitles[k].second)
-      return {.column = k, .byTitle = name == kTitles[k].first};
+    if (name == kTitles[k].title || name == kTitles[k].name || name == kTitles[k].key)
+      return {.column = k, .byTitle = name == kTitles[k].title};
   return {};
 }
 
@@ -602,11 +606,11 @@ class CsvReading {
     }
     for (std::size_t k = 0; k < kFieldCount; ++k)
       if (!columnAt_[k])
-        Tell({CsvProblem::MissingColumn, line, std::string(kColumns[k].title),
-              std::string(kColumns[k].name)});
+        Tell({CsvProblem::MissingColumn, line, std::string(kFields[k].title),
+              std::string(kFields[k].name)});
   }
 
-  // The column of kColumns at a header position; kFieldCount for an untitled one.
+  // The field of kFields at a header position; kFieldCount for an untitled one.
   std::size_t ColumnAt(std::size_t position) const {
     for (std::size_t k = 0; k < kFieldCount; ++k)
       if (columnAt_[k] == position) return k;
@@ -677,7 +681,7 @@ class CsvReading {
 
   // The field in CP866 into record (none past the 99th row), or its problems told.
   void TakeField(const Field& field, std::size_t k, TJes* record) {
-    const Column& column = kColumns[k];
+    const std::size_t width = kFields[k].width;
     const std::size_t before = problems_.total;
     auto tell = [&](CsvProblem::Kind kind, std::string text = {}, std::uint32_t number = 0,
                     std::uint32_t limit = 0) {
@@ -708,11 +712,11 @@ class CsvReading {
       if (size < cp866.size()) cp866[size] = static_cast<char>(byte);
       ++size;
     }
-    if (size >= column.width)
+    if (size >= width)
       tell(CsvProblem::TooLong, {}, static_cast<std::uint32_t>(size),
-           static_cast<std::uint32_t>(column.width - 1));
+           static_cast<std::uint32_t>(width - 1));
     if (record && problems_.total == before)
-      std::memcpy(FieldOf(*record, column), cp866.data(), size);
+      std::memcpy(FieldBytes(*record, k), cp866.data(), size);
   }
 
   const Text& text_;
@@ -745,17 +749,17 @@ bool FormulaGuardNeeded(std::string_view utf8) {
 std::string ExportCsv(const TJes* records, int count, bool excel) {
   const char separator = excel ? ';' : ',';
   std::string out(excel ? kByteOrderMark : "");
-  for (const Column& column : kColumns) {
-    if (&column != kColumns) out += separator;
-    out += column.title;
+  for (const RecordField& field : kFields) {
+    if (&field != kFields.data()) out += separator;
+    out += field.title;
   }
   out += "\r\n";
   for (int i = 0; i < count; ++i) {
     std::string row;
     bool anyText = false;
-    for (const Column& column : kColumns) {
-      if (&column != kColumns) row += separator;
-      std::string text = Cp866ToUtf8(FieldText(FieldOf(records[i], column), column.width));
+    for (std::size_t field = 0; field < kFieldCount; ++field) {
+      if (field > 0) row += separator;
+      std::string text = Cp866ToUtf8(FieldTextOf(records[i], field));
       anyText = anyText || !text.empty();
       if (excel && FormulaGuardNeeded(text)) text.insert(0, 1, '\'');
       AppendField(row, text);

@@ -8,33 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "records/records.hpp"
+#include "records/fields.hpp"
 
-// A record's five fields in the list file's order, with the names a CSV knows them by.
-struct Column {
-  std::string_view title;  // as the header row of an export names it
-  std::string_view name;   // the field's own name, which a header row may use instead
-  std::size_t offset;
-  std::size_t width;
-};
-
-inline constexpr Column kColumns[] = {
-    {"Сумма по договору", "Pribil", offsetof(TJes, Pribil), sizeof TJes::Pribil},
-    {"Материал", "Mater", offsetof(TJes, Mater), sizeof TJes::Mater},
-    {"Вид работ", "Work", offsetof(TJes, Work), sizeof TJes::Work},
-    {"Заказчик", "Contr", offsetof(TJes, Contr), sizeof TJes::Contr},
-    {"Ответственное лицо", "Boss", offsetof(TJes, Boss), sizeof TJes::Boss},
-};
-
-inline char* FieldOf(TJes& record, const Column& column) {
-  return reinterpret_cast<char*>(&record) + column.offset;
-}
-inline const char* FieldOf(const TJes& record, const Column& column) {
-  return reinterpret_cast<const char*>(&record) + column.offset;
-}
-
-// The records as UTF-8 CSV after RFC 4180: a header row of the titles, then a row per record
-// holding each field's text; a field is quoted when it holds anything a spreadsheet splits a
+// The records as UTF-8 CSV after RFC 4180: a header row of the fields' titles, then a row per
+// record holding each field's text; a field is quoted when it holds anything a spreadsheet splits a
 // line at (",", ";", TAB, CR, LF) or '"', and a record whose fields are all empty is written
 // with its first field quoted, so that it is no blank line; every row ends with CR LF. For a
 // spreadsheet (excel), a byte-order mark first, ";" between fields, and a "'" before every field

@@ -1,17 +1,17 @@
 // export and import: a list file as a CSV for a spreadsheet, and a spreadsheet's CSV as a list
 // file. Both write with the safe save of the menu.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/csv.hpp"
-#include "commands/list_file.hpp"
 #include "commands/messages.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
 #include "console/charset.hpp"
 #include "console/text_streams.hpp"
-#include "storage/storage.hpp"
+#include "listfile/list_file.hpp"
 
 namespace {
 
@@ -86,12 +86,16 @@ int Refuse(const std::string& csvName, const std::string& fileName, const CsvPro
   return kRefused;
 }
 
-// The CSV's bytes, from standard input for "-".
-FileResult ReadCsv(const std::string& csvName, std::size_t& size) {
-  if (csvName != "-")
-    return Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
-  return ReadStandardInput(csvBytes, sizeof csvBytes, size) ? FileResult::Done
-                                                            : FileResult::ReadFailed;
+// The CSV's bytes, from standard input for "-"; the failure, if any.
+std::optional<FileFailure> ReadCsv(const std::string& csvName, std::size_t& size) {
+  if (csvName == "-") {
+    if (ReadStandardInput(csvBytes, sizeof csvBytes, size)) return std::nullopt;
+    return FileFailure{FileResult::ReadFailed};
+  }
+  const FileResult result =
+      Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
+  if (result == FileResult::Done) return std::nullopt;
+  return FailureOf(result);
 }
 
 // Whether the file to be written is the one read ("-": standard input), under whatever name; told
@@ -110,14 +114,15 @@ bool WritesOverItsInput(const std::string& written, const std::string& read) {
 int ExportCommand(const Request& request) {
   if (request.output != "-" && WritesOverItsInput(request.output, request.operands[1]))
     return kFailed;
-  FileExtent extent;
-  if (int status = LoadList(request.operands[1], extent)) return status;
-  for (const std::string& part : UnreadParts(Shown(request.operands[1]), extent))
+  const LoadedList loaded = LoadList(request.operands[1]);
+  if (loaded.failure) return FileError(Shown(request.operands[1]), *loaded.failure);
+  for (const std::string& part : UnreadParts(Shown(request.operands[1]), loaded.extent))
     Complain(part);
-  const std::string csv = ExportCsv(&T[1], n, request.csv.excel);
+  const std::string csv =
+      ExportCsv(loaded.list.Slots().data(), loaded.list.Count(), request.csv.excel);
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
-  FileResult result = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
-  return result == FileResult::Done ? kDone : FileError(Shown(request.output), result);
+  const FileResult result = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
+  return result == FileResult::Done ? kDone : FileError(Shown(request.output), FailureOf(result));
 }
 
 int ImportCommand(const Request& request) {
@@ -126,17 +131,19 @@ int ImportCommand(const Request& request) {
   const bool standardInput = csvName == "-";
   if (WritesOverItsInput(file, csvName)) return kFailed;
   std::size_t size = 0;
-  if (FileResult read = ReadCsv(csvName, size); read != FileResult::Done)
-    return standardInput ? InputFailed() : FileError(Shown(csvName), read);
+  if (const std::optional<FileFailure> failure = ReadCsv(csvName, size))
+    return standardInput ? InputFailed() : FileError(Shown(csvName), *failure);
   CsvProblems problems;
+  Register list;
+  int count = 0;
   if (size > kMostCsvBytes)
     problems.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
   else
-    ImportCsv({csvBytes, size}, request.csv, &T[1], n, problems);
+    ImportCsv({csvBytes, size}, request.csv, list.Slots().data(), count, problems);
   if (!problems.Empty())
     return Refuse(standardInput ? Say<Msg::StandardInput>() : Escaped(csvName), Shown(file),
                   problems);
-  FileResult result = Files().replaceFile(file.c_str(), reinterpret_cast<const char*>(&T[1]),
-                                          static_cast<std::size_t>(n) * sizeof(TJes));
-  return result == FileResult::Done ? kDone : FileError(Shown(file), result);
+  list.SetCount(count);
+  const std::optional<FileFailure> failure = SaveList(file, list);
+  return failure ? FileError(Shown(file), *failure) : kDone;
 }

@@ -1,18 +1,15 @@
 #include "commands/formats.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
-#include "commands/arguments.hpp"
-#include "commands/csv.hpp"
 #include "commands/messages.hpp"
 #include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/sums.hpp"
 #include "console/charset.hpp"
 #include "console/text_streams.hpp"
-#include "records/records.hpp"
+#include "records/fields.hpp"
 
 std::string InCarets(std::string_view cp866) {
   std::string shown;
@@ -29,11 +26,11 @@ namespace {
 
 // --- for people -------------------------------------------------------------------------------
 
-std::string Lines(const std::vector<int>& numbers) {
+std::string Lines(const Register& list, const std::vector<int>& numbers) {
   std::string lines;
   for (int number : numbers) {
     char line[kListLineSize];
-    lines += InCarets({line, ListLine(number, T[number], line)});
+    lines += InCarets({line, ListLine(number, list.Record(number), line)});
     lines += '\n';
   }
   return lines;
@@ -61,21 +58,20 @@ std::string Aligned(const std::vector<std::vector<std::string>>& rows,
   return table;
 }
 
+// In Russian the title that the CSV gives the field.
 std::string HeadOf(std::size_t field) {
-  constexpr std::string (*kHeads[])() = {Say<Msg::HeadSum>, Say<Msg::HeadMaterial>,
-                                         Say<Msg::HeadWork>, Say<Msg::HeadCustomer>,
-                                         Say<Msg::HeadPerson>};
-  return Utf8AsCp866(kHeads[field]());
+  const RecordField& head = kFields[field];
+  return Utf8AsCp866(LanguageInUse() == Language::Russian ? head.title : head.englishHead);
 }
 
-std::string Table(const std::vector<int>& numbers) {
+std::string Table(const Register& list, const std::vector<int>& numbers) {
   std::vector<std::vector<std::string>> rows(1, {Utf8AsCp866(Say<Msg::HeadNumber>())});
-  for (std::size_t field = 0; field < std::size(kColumns); ++field)
+  for (std::size_t field = 0; field < kFields.size(); ++field)
     rows[0].push_back(HeadOf(field));
   for (int number : numbers) {
     rows.push_back({std::to_string(number)});
-    for (std::size_t field = 0; field < std::size(kColumns); ++field)
-      rows.back().push_back(InCarets(FieldTextOf(T[number], field)));
+    for (std::size_t field = 0; field < kFields.size(); ++field)
+      rows.back().push_back(InCarets(FieldTextOf(list.Record(number), field)));
   }
   std::vector<bool> rightAligned(rows[0].size(), false);
   rightAligned[0] = true;
@@ -132,36 +128,33 @@ std::string JsonString(std::string_view utf8) {
   return json + '"';
 }
 
-std::string FieldInUtf8(int number, std::size_t field) {
-  return Cp866ToUtf8(FieldTextOf(T[number], field));
-}
-
 std::string TsvHeader(bool withFile) {
   std::string header = withFile ? "file\tnumber" : "number";
-  for (std::string_view key : kFieldKeys)
-    header.append("\t").append(key);
+  for (const RecordField& field : kFields)
+    header.append("\t").append(field.key);
   return header + '\n';
 }
 
-std::string TsvRows(const std::string* file, const std::vector<int>& numbers) {
+std::string TsvRows(const std::string* file, const Register& list,
+                    const std::vector<int>& numbers) {
   std::string rows;
   for (int number : numbers) {
     if (file) rows += TsvField(NameAsUtf8(*file)) + '\t';
     rows += std::to_string(number);
-    for (std::size_t field = 0; field < std::size(kFieldKeys); ++field)
-      rows += '\t' + TsvField(FieldInUtf8(number, field));
+    for (std::size_t field = 0; field < kFields.size(); ++field)
+      rows += '\t' + TsvField(Cp866ToUtf8(FieldTextOf(list.Record(number), field)));
     rows += '\n';
   }
   return rows;
 }
 
-std::string JsonObject(const std::string* file, int number) {
+std::string JsonObject(const std::string* file, const TJes& record, int number) {
   std::string object = "{";
   if (file) object += "\"file\":" + JsonString(NameAsUtf8(*file)) + ",";
   object += "\"number\":" + std::to_string(number);
-  for (std::size_t field = 0; field < std::size(kFieldKeys); ++field)
-    object +=
-        ",\"" + std::string(kFieldKeys[field]) + "\":" + JsonString(FieldInUtf8(number, field));
+  for (std::size_t field = 0; field < kFields.size(); ++field)
+    object += ",\"" + std::string(kFields[field].key) +
+              "\":" + JsonString(Cp866ToUtf8(FieldTextOf(record, field)));
   return object + "}";
 }
 
@@ -173,20 +166,23 @@ std::string FileHeading(const std::string& file, bool first) {
   return heading.append("==> ").append(name).append(" <==\n");
 }
 
-bool RecordOutput::Write(const std::string& file, const std::vector<int>& numbers) {
+bool RecordOutput::Write(const std::string& file, const Register& list,
+                         const std::vector<int>& numbers) {
   const bool first = !std::exchange(started_, true);
   const std::string* named = severalFiles_ ? &file : nullptr;
   switch (format_) {
     case Format::Lines:
     case Format::Table:
       if (severalFiles_ && !WriteText(TextStream::Output, FileHeading(file, first))) return false;
-      return WriteCp866Text(format_ == Format::Lines ? Lines(numbers) : Table(numbers));
+      return WriteCp866Text(format_ == Format::Lines ? Lines(list, numbers) : Table(list, numbers));
     case Format::Tsv:
-      return WriteFileContent((first ? TsvHeader(severalFiles_) : "") + TsvRows(named, numbers));
+      return WriteFileContent((first ? TsvHeader(severalFiles_) : "") +
+                              TsvRows(named, list, numbers));
     case Format::Json: {
       std::string objects = first ? "[" : "";
       for (int number : numbers)
-        objects += (objectsWritten_++ > 0 ? ",\n" : "\n") + JsonObject(named, number);
+        objects +=
+            (objectsWritten_++ > 0 ? ",\n" : "\n") + JsonObject(named, list.Record(number), number);
       return WriteFileContent(objects);
     }
   }

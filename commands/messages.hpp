@@ -107,11 +107,6 @@ enum class Msg : std::uint8_t {
   InAll,
   EmptyValue,
   HeadNumber,
-  HeadSum,
-  HeadMaterial,
-  HeadWork,
-  HeadCustomer,
-  HeadPerson,
   HeadCount,
   HeadTotal,
   Sums,  // counted
@@ -152,11 +147,6 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::InAll:
     case Msg::EmptyValue:
     case Msg::HeadNumber:
-    case Msg::HeadSum:
-    case Msg::HeadMaterial:
-    case Msg::HeadWork:
-    case Msg::HeadCustomer:
-    case Msg::HeadPerson:
     case Msg::HeadCount:
     case Msg::HeadTotal:
     case Msg::CsvUnknownCharset:
@@ -235,6 +225,7 @@ enum class Language { English, Russian };
 
 // The language every text is said in from now on.
 void UseLanguage(Language language);
+Language LanguageInUse();
 
 namespace messages {
 

@@ -42,7 +42,8 @@ Options:
   -V, --version        the version and the licence
 FIELD: sum, material, work, customer or person, or a title of the CSV.
 Exit status: 0 done, 1 data refused or found damaged, 2 a usage error or a
-file that could not be opened, read or written. More in: man workreg
+file that could not be opened, read or written.
+More in: man workreg; on Windows, Manual.html in the program's folder
 )"}},
         {Msg::License, {R"(License: MIT <https://opensource.org/license/mit>.
 This is free software: you are free to change and redistribute it.
@@ -142,11 +143,6 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::InAll, {"In all"}},
         {Msg::EmptyValue, {"(empty)"}},
         {Msg::HeadNumber, {"No."}},
-        {Msg::HeadSum, {"Sum"}},
-        {Msg::HeadMaterial, {"Material"}},
-        {Msg::HeadWork, {"Work"}},
-        {Msg::HeadCustomer, {"Customer"}},
-        {Msg::HeadPerson, {"Person"}},
         {Msg::HeadCount, {"Sums"}},
         {Msg::HeadTotal, {"Total"}},
         {Msg::Sums, {"{1} sum", "{1} sums"}},

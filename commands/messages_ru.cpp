@@ -47,7 +47,7 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
 ПОЛЕ: sum, material, work, customer, person или заголовок столбца CSV.
 Код завершения: 0 — готово, 1 — данные отвергнуты или файл повреждён,
 2 — ошибка в командной строке или файл не открылся, не прочёлся, не записался.
-Подробнее: man workreg
+Подробнее: man workreg; в Windows — Руководство.html в папке программы
 )"}},
         {Msg::License, {R"(Лицензия: MIT <https://opensource.org/license/mit>.
 Это свободная программа: её можно изменять и распространять.
@@ -146,11 +146,6 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::InAll, {"Всего"}},
         {Msg::EmptyValue, {"(пусто)"}},
         {Msg::HeadNumber, {"№"}},
-        {Msg::HeadSum, {"Сумма по договору"}},
-        {Msg::HeadMaterial, {"Материал"}},
-        {Msg::HeadWork, {"Вид работ"}},
-        {Msg::HeadCustomer, {"Заказчик"}},
-        {Msg::HeadPerson, {"Ответственное лицо"}},
         {Msg::HeadCount, {"Сумм"}},
         {Msg::HeadTotal, {"Итого"}},
         {Msg::Sums, {"{1} сумма", "{1} суммы", "{1} сумм"}},

@@ -5,6 +5,7 @@
 #include "commands/messages.hpp"
 #include "console/charset.hpp"
 #include "console/text_streams.hpp"
+#include "records/records.hpp"
 
 void Complain(const std::string& message) {
   WriteText(TextStream::Error, "workreg: " + message + "\n");
@@ -16,12 +17,12 @@ int UsageError(const std::string& message) {
   return kFailed;
 }
 
-int FileError(const std::string& shownName, FileResult result) {
-  if (const int cause = Files().lastError()) {
-    Complain(Say<Msg::FileFailed>(shownName, SystemErrorText(cause)));
+int FileError(const std::string& shownName, const FileFailure& failure) {
+  if (failure.systemCode != 0) {
+    Complain(Say<Msg::FileFailed>(shownName, SystemErrorText(failure.systemCode)));
     return kFailed;
   }
-  switch (result) {
+  switch (failure.kind) {
     case FileResult::OpenFailed:
       Complain(Say<Msg::CannotOpen>(shownName));
       break;
@@ -34,6 +35,18 @@ int FileError(const std::string& shownName, FileResult result) {
       break;
   }
   return kFailed;
+}
+
+std::vector<std::string> UnreadParts(const std::string& shownName, const FileExtent& extent) {
+  const std::uint64_t total = extent.bytes;
+  std::vector<std::string> parts;
+  if (extent.exact && total % sizeof(TJes) != 0)
+    parts.push_back(Say<Msg::ShortTail>(shownName, Counted<Msg::Bytes>(total % sizeof(TJes))));
+  if (total / sizeof(TJes) <= kCapacity) return parts;
+  parts.push_back(
+      extent.exact ? Say<Msg::PastCapacity>(shownName, Counted<Msg::Records>(total / sizeof(TJes)))
+                   : Say<Msg::PastCapacityUntold>(shownName));
+  return parts;
 }
 
 int OutputFailed() {

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "storage/storage.hpp"
+#include <vector>
+
+#include "listfile/file_store.hpp"
 
 inline constexpr int kDone = 0;
 inline constexpr int kRefused = 1;  // data refused, or found damaged
@@ -17,7 +19,10 @@ void Complain(const std::string& message);
 // The message, then the hint at --help; kFailed.
 int UsageError(const std::string& message);
 // What went wrong with the file, in the system's own words where it gave a reason; kFailed.
-int FileError(const std::string& shownName, FileResult result);
+int FileError(const std::string& shownName, const FileFailure& failure);
+// What a load leaves unread of a file of that extent, as findings about shownName; of one that
+// goes on past what was read, the count of records is only a lower bound, and its end unknown.
+std::vector<std::string> UnreadParts(const std::string& shownName, const FileExtent& extent);
 // Text on standard output; kDone, or kFailed when it could not be written.
 int Print(const std::string& text);
 // Standard output, or input, that could not be written or read, in the system's words where it

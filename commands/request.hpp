@@ -14,7 +14,7 @@ enum class Format { Lines, Table, Tsv, Json };
 
 // --where: the records whose field holds text, case and Ё apart.
 struct Condition {
-  std::size_t field;  // in kColumns
+  std::size_t field;  // in kFields
   std::string text;   // CP866
 };
 
@@ -25,7 +25,7 @@ struct Request {
 
   // The choices and formats of list and total.
   std::vector<Condition> where;
-  std::optional<std::size_t> sortField;  // in kColumns
+  std::optional<std::size_t> sortField;  // in kFields
   bool reverse = false;
   Format format = Format::Lines;
   std::optional<std::size_t> byField;  // total's groups

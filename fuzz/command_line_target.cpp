@@ -48,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory_storage::PlaceSampleFiles();
   memory_storage::PlaceFile("data", rest);
   memory_streams::Reset(std::string(rest));
-  ResetTable();
   const std::map<std::string, std::string> before = memory_storage::AllFiles();
 
   const int status = RunCommandLine(Arguments(input.substr(0, lineEnd)));
@@ -60,6 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (earlier != before.end() && earlier->second == bytes) continue;
     Require(IsListFile(bytes) || IsCsv(bytes), "a file changed is replaced whole by a new version");
   }
-  RequireSlotZeroUntouched();
   return 0;
 }

@@ -69,11 +69,12 @@ void RequireToldInOrder(const CsvProblems& problems) {
 
 // Text, a zero byte, and zero bytes to the width; the text holds no control byte.
 void RequireSoundFields(const TJes& record) {
-  for (const Column& column : kColumns) {
-    const char* field = FieldOf(record, column);
-    std::string_view text = FieldText(field, column.width);
-    Require(text.size() < column.width, "every field ends with a zero byte within its width");
-    Require(std::all_of(field + text.size(), field + column.width, [](char c) { return c == 0; }),
+  for (std::size_t k = 0; k < kFields.size(); ++k) {
+    const char* field = FieldBytes(record, k);
+    const std::size_t width = kFields[k].width;
+    std::string_view text = FieldText(field, width);
+    Require(text.size() < width, "every field ends with a zero byte within its width");
+    Require(std::all_of(field + text.size(), field + width, [](char c) { return c == 0; }),
             "zero bytes fill the field after its text");
     Require(std::none_of(text.begin(), text.end(),
                          [](char c) {

@@ -593,8 +593,8 @@ std::vector<TJes> EveryStorableByte() {
   for (std::size_t at = 0; at < bytes.size(); at += 19) {
     TJes record{};
     std::string chunk = bytes.substr(at, 19);
-    for (const Column& column : kColumns)
-      std::memcpy(FieldOf(record, column), chunk.data(), chunk.size());
+    for (std::size_t field = 0; field < kFields.size(); ++field)
+      std::memcpy(FieldBytes(record, field), chunk.data(), chunk.size());
     records.push_back(record);
   }
   return records;

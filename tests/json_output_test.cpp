@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "listfile/file_store.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/support/memory_storage.hpp"
 #include "tests/support/memory_streams.hpp"
 #include "tests/support/record_builder.hpp"
@@ -20,7 +20,6 @@ using nlohmann::json;
 // The command line on list files in memory; what it wrote to standard output, parsed.
 json RunForJson(const std::vector<std::string>& arguments, const std::string& input = {}) {
   memory_streams::Reset(input);
-  ResetTable();
   std::vector<std::string> words = {"workreg"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   EXPECT_EQ(RunCommandLine(words), 0) << memory_streams::Error();

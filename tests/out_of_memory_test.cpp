@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "listfile/file_store.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/memory_streams.hpp"
 #include "tests/support/record_builder.hpp"
@@ -61,7 +61,6 @@ Outcome RunFailingAt(long allocation, const std::vector<std::string>& arguments,
                      const std::string& input) {
   memory_streams::Reset(input);
   UseFileStore(kSystemFiles);
-  ResetTable();
   std::vector<std::string> words = {"workreg"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   failed = false;

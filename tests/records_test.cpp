@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
+#include "menu/menu.hpp"
 #include "records/records.hpp"
 #include "tests/support/session_cases.hpp"
 

@@ -26,8 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "listfile/file_store.hpp"
+#include "menu/menu.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/memory_console.hpp"
 #include "tests/support/memory_storage.hpp"

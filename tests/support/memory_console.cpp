@@ -4,10 +4,10 @@
 #include <cstring>
 #include <optional>
 
-#include "app/app.hpp"
 #include "console/console.hpp"
+#include "listfile/file_store.hpp"
+#include "menu/menu.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 
 namespace {
 
@@ -109,9 +109,8 @@ int KeyWaits() {
 
 void Reset() {
   UseConsoleDevice(kMemoryConsole);
-  ResetTable();
+  ResetMenu();
   ResetConsole();
-  ResetFileCommands();
   terminal = false;
   typedAtTerminal = false;
   lostStandIn.reset();

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "listfile/file_store.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/support/require.hpp"
 
 namespace {
@@ -42,16 +42,15 @@ File* Find(std::string_view name) {
   return file == end ? nullptr : &*file;
 }
 
-// The menu saves the table's records 1 to n, at most 99 of them, under a name typed.
-void RequireMenuSave(const char* name, const char* bytes, std::size_t size) {
+// The menu saves whole records, at most 99 of them, under a name typed.
+void RequireMenuSave(const char* name, std::size_t size) {
   RequireTypedName(name);
-  Require(size == static_cast<std::size_t>(n) * sizeof(TJes) && n >= 0 && n <= kCapacity,
-          "a save writes records 1 to n, at most 99 of them");
-  Require(bytes == reinterpret_cast<const char*>(&T[1]), "a save starts at slot 1");
+  Require(size % sizeof(TJes) == 0 && size <= kCapacity * sizeof(TJes),
+          "a save writes whole records, at most 99 of them");
 }
 
 FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
-  if (caller == memory_storage::Caller::Menu) RequireMenuSave(name, bytes, size);
+  if (caller == memory_storage::Caller::Menu) RequireMenuSave(name, size);
   File* file = Find(name);
   if (!file) {
     if (fileCount == files.size()) return FileResult::OpenFailed;

@@ -1,5 +1,6 @@
-// The list file: the table's records 1 to n as a headerless run of 220-byte records, each the
-// byte image of one slot, filler bytes included.
+// Where list files, and the other files the commands read and write, are kept: the system's
+// files with their safe replace, or files in memory in their place; the temporary names of a
+// save and the leftovers of one cut off.
 #pragma once
 
 #include <cstddef>
@@ -9,16 +10,7 @@
 #include <string_view>
 #include <vector>
 
-void SaveListToFile();
-void LoadListFromFile();
-// The load of choice 6 for a name given rather than typed, as the system takes it (a list file
-// dropped on the program, or opened with it): its screen, without the prompt.
-void LoadListFileNamed(const char* name);
-// Whether a save or a load has failed in this session, a name refused included: a script that
-// pipes a session in learns it from the exit status.
-bool AnyFileCommandFailed();
-// As at start, nothing failed; for tests.
-void ResetFileCommands();
+#include "records/records.hpp"
 
 // What became of a file operation; the commands turn it into the operator's message.
 enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed };
@@ -57,8 +49,8 @@ inline bool SameFile(const FileId& a, const FileId& b) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Where the files are: the system's own, which each platform file provides (storage_posix.cpp,
-// storage_windows.cpp), or files in memory that the fuzz targets put in its place. Names are as
+// Where the files are: the system's own, which each platform file provides (file_store_posix.cpp,
+// file_store_windows.cpp), or files in memory that the fuzz targets put in its place. Names are as
 // the system takes them (ToSystemName).
 
 struct FileStore {
@@ -80,10 +72,21 @@ struct FileStore {
 
 extern const FileStore kSystemFiles;
 
+// Why a file could not be used: what failed, and the system's own code for why (errno,
+// GetLastError's), 0 where it gave none.
+struct FileFailure {
+  FileResult kind;
+  int systemCode = 0;
+};
+
 // The store the commands use: the system's, or the one put in its place.
 const FileStore& Files();
 // From now on the commands use store, which must outlive its use; for tests and fuzz targets.
 void UseFileStore(const FileStore& store);
+// The failure of the store's replaceFile or readFile that has just returned kind.
+inline FileFailure FailureOf(FileResult kind) {
+  return {kind, Files().lastError()};
+}
 
 // ---------------------------------------------------------------------------------------------
 // What the platform files and the files in memory share.
@@ -134,6 +137,20 @@ bool FillRandom(unsigned char* bytes, std::size_t size);
 // capacity bytes, fewer only at the file's end; false on a read error.
 struct FileToRead;
 bool ReadMore(FileToRead& file, char* bytes, std::size_t capacity, std::size_t& size);
+
+// How large a stream is that gave size bytes of the capacity asked for: short of it, it has
+// ended; otherwise read(bytes, capacity, size) is asked for one record more, to know whether
+// more follows. False when that read fails.
+template <class Read>
+bool MeasureStream(std::size_t size, std::size_t capacity, FileExtent& extent, Read read) {
+  std::size_t more = 0;
+  if (size == capacity) {
+    char beyond[sizeof(TJes)];
+    if (!read(beyond, sizeof beyond, more)) return false;
+  }
+  extent = {size + more, more < sizeof(TJes)};
+  return true;
+}
 
 // What readFile does once the platform file has the file open: reads on from size (a FIFO's
 // first bytes may be in already) and tells the extent. regularSize is what the file system says

@@ -49,7 +49,7 @@
 #include <optional>
 
 #include "console/posix_signals.hpp"
-#include "storage/storage.hpp"
+#include "listfile/file_store.hpp"
 
 struct FileToRead {
   int fd;

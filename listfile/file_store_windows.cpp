@@ -39,7 +39,7 @@
 #include <string>
 
 #include "console/charset.hpp"
-#include "storage/storage.hpp"
+#include "listfile/file_store.hpp"
 
 struct FileToRead {
   HANDLE handle;
