@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "console/charset.hpp"
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/record_builder.hpp"
@@ -222,6 +223,16 @@ const std::string kLine6 = SortedLine(6, "7", "абрикос", "ооо");
 // Fields that a damaged file or a CSV can hold, and that tsv and json must escape.
 const std::string kEscapes = Bytes(Record("1", "a\tb", "c\\d", "e\nf", "\"g\"\x1b"));
 
+// A name that would turn a message round and hide a character: "a", the right-to-left override,
+// "b", a zero-width space.
+const std::string kHidingName = [] {
+  std::string name = "a";
+  AppendUtf8(name, 0x202E);
+  name += "b";
+  AppendUtf8(name, 0x200B);
+  return name + ".dat";
+}();
+
 // The greatest sum in roubles whose kopecks fit 64 bits, and one past them.
 const std::string kHuge = Bytes(Record("92233720368547758", "м", "р", "з", "о"));
 const std::string kTooHuge = Bytes(Record("9223372036854775808", "м", "р", "з", "о"));
@@ -335,7 +346,7 @@ const std::vector<CommandCase> kCommandCases = {
      .err = Complaint("'none.dat': {ENOENT}", "«none.dat»: {ENOENT}"),
      .status = 2},
     {.name = "a name that would turn the message round is shown escaped",
-     .arguments = {"list", "a\u202Eb\u200B.dat"},
+     .arguments = {"list", kHidingName},
      .err = Complaint("'a\\u202Eb\\u200B.dat': {ENOENT}", "«a\\u202Eb\\u200B.dat»: {ENOENT}"),
      .status = 2},
     {.name = "list a folder",
