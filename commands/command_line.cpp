@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -276,13 +277,51 @@ int MenuOutputFailed(int cause) {
   return kFailed;
 }
 
+namespace {
+
+// What the end of a run that ran out of memory takes: its bad_alloc and its message, a few
+// hundred bytes, with room to spare.
+constexpr std::size_t kReserveSize = 8 * 1024;
+void* reserve = nullptr;
+
+// operator new's last resort: the reserve is given back, once, so that the allocation can be
+// tried again and, failing, throw a bad_alloc that can itself be allocated.
+void GiveBackReserve() {
+  std::free(std::exchange(reserve, nullptr));
+  std::set_new_handler(nullptr);
+}
+
+[[noreturn]] void EndWithoutMessage() {
+  std::_Exit(kFailed);
+}
+
+}  // namespace
+
+bool SetMemoryAside() {
+  reserve = std::malloc(kReserveSize);
+  if (reserve) {
+    std::set_new_handler(GiveBackReserve);
+    return true;
+  }
+  OutOfMemory();
+  return false;
+}
+
+int OutOfMemory() {
+  // Nothing is left to give back: where even the message finds no memory, the program ends
+  // without it, rather than abort on an exception that cannot be thrown.
+  std::set_new_handler(EndWithoutMessage);
+  UseLanguage(UserReadsRussian() ? Language::Russian : Language::English);
+  // Every file is written whole or not at all, and no write is left to do once it is.
+  Complain(Say<Msg::OutOfMemory>());
+  return kFailed;
+}
+
 int RunCommandLine(std::vector<std::string> arguments) try {
   UseLanguage(UserReadsRussian() ? Language::Russian : Language::English);
   Parsed parsed;
   if (!ParseArguments(arguments, parsed)) return kFailed;
   return Run(parsed);
 } catch (const std::bad_alloc&) {
-  // Every file is written whole or not at all, and no write is left to do once it is.
-  Complain(Say<Msg::OutOfMemory>());
-  return kFailed;
+  return OutOfMemory();
 }

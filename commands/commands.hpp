@@ -11,6 +11,14 @@
 // process, as tests and the fuzz target run it.
 int RunCommandLine(std::vector<std::string> arguments);
 
+// Sets aside the memory that telling of memory run out takes, so that the program ends with that
+// message and status 2, never an abort, however little memory it has; to be called before the
+// first allocation. False, the user told where that could be done, when not even that memory
+// could be had.
+bool SetMemoryAside();
+// Tells that memory ran out, in the user's language; returns the exit status for it, 2.
+int OutOfMemory();
+
 // Tells, in the user's language, that the menu's output could not be written, in the system's
 // words for cause, its error code; returns the exit status for it, 2.
 int MenuOutputFailed(int cause);

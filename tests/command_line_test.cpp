@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -233,6 +234,47 @@ TEST(CommandLine, StandardInputThatCannotBeReadIsToldWhy) {
         << arguments[0];
     EXPECT_EQ(outcome.status, 2) << arguments[0];
   }
+}
+
+// The program run with its address space limited to bytes, its output thrown away; as the shell
+// tells its end (128 and the signal's number for one that a signal ended).
+int StatusWithin(rlim_t bytes, const fs::path& folder, std::vector<std::string> arguments) {
+  std::vector<std::string> words = program;
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+      dup2(null, stream);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// However little memory there is, the program either cannot start (the loader's 127), does its
+// work, or ends with status 2, and never aborts: its very first allocation may be the one that
+// fails, when not even a bad_alloc could be thrown. (Below 3 MiB the loader itself may crash.)
+TEST(CommandLine, NeverAbortsForWantOfMemory) {
+  if (windows) GTEST_SKIP() << "wine's address space is no program's own";
+  TempDir folder;
+  PlaceFiles(folder.path, {{"works.dat", kWorks}});
+  if (StatusWithin(rlim_t{256} << 20, folder.path, {"list", "works.dat"}) != 0)
+    GTEST_SKIP() << "this build cannot run in a limited address space (a sanitizer's)";
+  for (rlim_t kilobytes = 3072; kilobytes <= 8192; kilobytes += 8) {
+    const int status = StatusWithin(kilobytes << 10, folder.path, {"list", "works.dat", "x"});
+    EXPECT_TRUE(status == 2 || status == 127) << kilobytes << " KiB: status " << status;
+  }
+  EXPECT_EQ(ReadFileBytes(folder.path / "works.dat"), kWorks);
 }
 
 // A filter's convention, as cat's and grep's: the command line ends on SIGPIPE once the reader of
