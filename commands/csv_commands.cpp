@@ -114,6 +114,7 @@ bool WritesOverItsInput(const std::string& written, const std::string& read) {
 int ExportCommand(const Request& request) {
   if (request.output != "-" && WritesOverItsInput(request.output, request.operands[1]))
     return kFailed;
+  if (request.output == "-" && ReadsItsOwnOutput({request.operands[1]})) return kFailed;
   const LoadedList loaded = LoadList(request.operands[1]);
   if (loaded.failure) return FileError(Shown(request.operands[1]), *loaded.failure);
   for (const std::string& part : UnreadParts(Shown(request.operands[1]), loaded.extent))

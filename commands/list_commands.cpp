@@ -43,9 +43,11 @@ bool SeveralFiles(const Request& request) {
 
 // Loads each file that the command names in turn, and hands it to use(file, loaded), which
 // returns a status; a file that cannot be read is told and passed over. kFailed at once when use
-// fails so, as only its output can fail it; otherwise the worst status of the files.
+// fails so, as only its output can fail it; otherwise the worst status of the files. Nothing is
+// read when one of them is the output's own file.
 template <class Use>
 int ForEachListFile(const Request& request, Use use) {
+  if (ReadsItsOwnOutput({request.operands.begin() + 1, request.operands.end()})) return kFailed;
   int status = kDone;
   for (auto file = request.operands.begin() + 1; file != request.operands.end(); ++file) {
     const std::optional<LoadedList> loaded = LoadListOrInput(*file);

@@ -75,6 +75,7 @@ enum class Msg : std::uint8_t {
   CsvBadSepLine,
   CsvUntitledField,
   CsvSameFile,
+  InputIsOutput,
   OutOfMemory,
 
   // Counted: the count is {1}.
@@ -166,6 +167,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::CannotOpen:
     case Msg::CannotRead:
     case Msg::CannotWrite:
+    case Msg::InputIsOutput:
     case Msg::NotWritten:
     case Msg::CsvTooLarge:
     case Msg::CsvUnknownColumn:

@@ -73,6 +73,7 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::CannotOpen, {"{1}: не удаётся открыть"}},
         {Msg::CannotRead, {"{1}: ошибка чтения"}},
         {Msg::CannotWrite, {"{1}: ошибка записи"}},
+        {Msg::InputIsOutput, {"{1}: входной файл совпадает с выходным"}},
         {Msg::WriteFailedBecause, {"{1}: ошибка записи: {2}"}},
         {Msg::FileFailed, {"{1}: {2}"}},
         {Msg::StandardInput, {"стандартный ввод"}},

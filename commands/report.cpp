@@ -64,6 +64,16 @@ int InputFailed() {
   return kFailed;
 }
 
+bool ReadsItsOwnOutput(const std::vector<std::string>& files) {
+  const FileId output = Files().standardOutputId();
+  for (const std::string& file : files)
+    if (SameFile(file == "-" ? Files().standardInputId() : Files().fileId(file.c_str()), output)) {
+      Complain(Say<Msg::InputIsOutput>(ShownFile(file)));
+      return true;
+    }
+  return false;
+}
+
 int Print(const std::string& text) {
   return WriteText(TextStream::Output, text) ? kDone : OutputFailed();
 }

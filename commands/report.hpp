@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
 #include <vector>
 
 #include "listfile/file_store.hpp"
@@ -29,6 +28,11 @@ int Print(const std::string& text);
 // gave a reason; kFailed.
 int OutputFailed();
 int InputFailed();
+
+// Whether one of the files read ("-": standard input) is the file that standard output goes to,
+// told when it is: a listing appended to the file it lists would grow it with every run, so
+// nothing is read or written then.
+bool ReadsItsOwnOutput(const std::vector<std::string>& files);
 
 // A file name, or another argument, as the system takes it, as GNU tools quote one in a message:
 // in the quotes of the user's language ('name', «name»), with a backslash before a backslash and

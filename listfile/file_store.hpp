@@ -65,6 +65,8 @@ struct FileStore {
   std::vector<Leftover> (*leftovers)(const char* name);
   FileId (*fileId)(const char* name);
   FileId (*standardInputId)();
+  // The disk file that standard output is written to; unknown for a terminal, a pipe or a device.
+  FileId (*standardOutputId)();
   // Why the last replaceFile or readFile that failed did: the system's own code (errno on POSIX,
   // GetLastError's on Windows), for its own words (SystemErrorText); 0 where it gave none.
   int (*lastError)();

@@ -383,6 +383,12 @@ FileId StandardInputId() {
   return fstat(STDIN_FILENO, &status) == 0 ? IdOf(status) : FileId{};
 }
 
+// Only a regular file keeps what is written to it: /dev/null may well be read and written at once.
+FileId StandardOutputId() {
+  struct stat status = {};
+  return fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode) ? IdOf(status) : FileId{};
+}
+
 }  // namespace
 
 int SystemError() {
@@ -391,5 +397,5 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
-                                FileIdOf,          StandardInputId, Told::LastError};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,   LeftoversOf,    FileIdOf,
+                                StandardInputId,   StandardOutputId, Told::LastError};

@@ -360,6 +360,10 @@ FileId StandardInputId() {
   return IdOf(GetStdHandle(STD_INPUT_HANDLE));
 }
 
+FileId StandardOutputId() {
+  return IdOf(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
 // Whether entry is a temporary file's name; kept is "." + the target's kept part + ".", which
 // matches whatever the case, as the file system's names do.
 bool IsTemporaryEntry(const std::wstring& entry, const std::wstring& kept) {
@@ -426,5 +430,5 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
-                                FileIdOf,          StandardInputId, Told::LastError};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,   LeftoversOf,    FileIdOf,
+                                StandardInputId,   StandardOutputId, Told::LastError};

@@ -35,7 +35,8 @@ struct CommandCase {
   FileSet after = {};                    // what these files hold afterwards
   std::vector<std::string> absent = {};  // names that must not exist afterwards
   std::string input = {};
-  bool csvOut = false;  // standard output is a CSV, byte for byte on every system
+  std::string outputInto = {};  // a file of the folder that standard output is appended to
+  bool csvOut = false;          // standard output is a CSV, byte for byte on every system
 };
 
 extern const std::vector<CommandCase> kCommandCases;

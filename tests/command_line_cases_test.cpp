@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -79,12 +80,35 @@ Outcome RunInProcess(const std::vector<std::string>& arguments, const std::strin
   return {memory_streams::Output(), memory_streams::Error(), status};
 }
 
+// The process's standard output appended to a file for as long as it lives, as far as the
+// system can tell: what the command writes goes to the streams in memory all the same.
+class OutputInto {
+ public:
+  explicit OutputInto(const fs::path& file) : kept_(dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    const int fd = open(file.c_str(), O_WRONLY | O_APPEND);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+  }
+  ~OutputInto() {
+    dup2(kept_, STDOUT_FILENO);
+    close(kept_);
+  }
+  OutputInto(const OutputInto&) = delete;
+  OutputInto& operator=(const OutputInto&) = delete;
+
+ private:
+  int kept_;
+};
+
 Outcome RunCaseInProcess(const fs::path& folder, const CommandCase& c, Language language) {
   const char* locale = language == Language::Russian ? "ru_RU.UTF-8" : "C";
   LanguageEnvironment environment(LanguageEnvironment::Settings{{"LC_ALL", locale}});
   // Where the system's words for an error come from, in Russian.
   setenv("LOCPATH", RussianLocalePath().c_str(), 1);
   CurrentFolder inFolder(folder);
+  if (c.outputInto.empty()) return RunInProcess(c.arguments, c.input);
+  OutputInto into(c.outputInto);
   return RunInProcess(c.arguments, c.input);
 }
 

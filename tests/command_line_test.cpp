@@ -116,7 +116,10 @@ std::string AsText(const std::string& written) {
 }
 
 Outcome RunCaseAsProcess(const fs::path& folder, const CommandCase& c, Language language) {
-  Outcome outcome = RunWorkreg(folder, c.arguments, LocaleOf(language), c.input);
+  const int into =
+      c.outputInto.empty() ? -1 : open((folder / c.outputInto).c_str(), O_WRONLY | O_APPEND);
+  Outcome outcome = RunWorkreg(folder, c.arguments, LocaleOf(language), c.input, into);
+  if (into >= 0) close(into);
   if (!c.csvOut) outcome.out = AsText(outcome.out);
   outcome.err = AsText(outcome.err);
   return outcome;
@@ -134,7 +137,8 @@ bool RunsAsProcessNatively(const CommandCase& c) {
         "export", "import over a list file, from standard input, LF line ends, no last line end",
         "add creates a list file that is not there", "list as a table, aligned",
         "list several files, each under its name, one of them not there",
-        "total by a field, its values equal but for case, in descending order of total"})
+        "total by a field, its values equal but for case, in descending order of total",
+        "list into the file it lists"})
     if (c.name == name) return true;
   return false;
 }

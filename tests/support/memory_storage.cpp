@@ -102,13 +102,18 @@ FileId StandardInputId() {
   return standardInput.empty() ? FileId{} : IdOf(Find(standardInput));
 }
 
+// Output in memory goes to no file.
+FileId StandardOutputId() {
+  return {};
+}
+
 // Files in memory fail for no reason a system would give.
 int NoSystemError() {
   return 0;
 }
 
-const FileStore kMemoryFiles = {ReplaceFile, ReadFile,        Leftovers,
-                                FileIdOf,    StandardInputId, NoSystemError};
+const FileStore kMemoryFiles = {ReplaceFile,     ReadFile,         Leftovers,    FileIdOf,
+                                StandardInputId, StandardOutputId, NoSystemError};
 
 }  // namespace
 
