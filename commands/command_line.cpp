@@ -281,7 +281,7 @@ namespace {
 
 // What the end of a run that ran out of memory takes: its bad_alloc and its message, a few
 // hundred bytes, with room to spare.
-constexpr std::size_t kReserveSize = 8 * 1024;
+constexpr std::size_t kReserveSize = std::size_t{8} << 10;
 void* reserve = nullptr;
 
 // operator new's last resort: the reserve is given back, once, so that the allocation can be
