@@ -76,6 +76,9 @@ enum class Msg : std::uint8_t {
   CsvUntitledField,
   CsvSameFile,
   InputIsOutput,
+  FolderRefused,
+  FifoNoReader,
+  FifoNoWriter,
   OutOfMemory,
 
   // Counted: the count is {1}.
@@ -168,6 +171,8 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::CannotRead:
     case Msg::CannotWrite:
     case Msg::InputIsOutput:
+    case Msg::FifoNoReader:
+    case Msg::FifoNoWriter:
     case Msg::NotWritten:
     case Msg::CsvTooLarge:
     case Msg::CsvUnknownColumn:
@@ -191,6 +196,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::MissingOperand:
     case Msg::FileFailed:
     case Msg::WriteFailedBecause:
+    case Msg::FolderRefused:
     case Msg::ShortTail:
     case Msg::PastCapacity:
     case Msg::AndMoreProblems:

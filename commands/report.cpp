@@ -18,8 +18,20 @@ int UsageError(const std::string& message) {
 }
 
 int FileError(const std::string& shownName, const FileFailure& failure) {
+  // The system's words for a FIFO alone at its end ("No such device or address") name nothing
+  // that the user can see.
+  if (failure.refuser == Refuser::NoReader) {
+    Complain(Say<Msg::FifoNoReader>(shownName));
+    return kFailed;
+  }
+  if (failure.refuser == Refuser::NoWriter) {
+    Complain(Say<Msg::FifoNoWriter>(shownName));
+    return kFailed;
+  }
   if (failure.systemCode != 0) {
-    Complain(Say<Msg::FileFailed>(shownName, SystemErrorText(failure.systemCode)));
+    const std::string reason = SystemErrorText(failure.systemCode);
+    Complain(failure.refuser == Refuser::Folder ? Say<Msg::FolderRefused>(shownName, reason)
+                                                : Say<Msg::FileFailed>(shownName, reason));
     return kFailed;
   }
   switch (failure.kind) {

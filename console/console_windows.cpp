@@ -185,11 +185,17 @@ std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size)
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
+// A pipe's reader that went away, as Windows tells it (wine's own way among them): no failure
+// of the session.
+bool ReaderWentAway(unsigned long code) {
+  return code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED;
+}
+
 void WriteOutput(const char* bytes, std::size_t size) {
   if (OutputConsole()) return WriteToConsole(bytes, size);
   UseTextMode();
   // The runtime keeps the system's own code beside errno, which is what FormatMessageW words.
-  if (!WriteRedirected(1, bytes, size) && errno != EPIPE && state.outputError == 0)
+  if (!WriteRedirected(1, bytes, size) && !ReaderWentAway(_doserrno) && state.outputError == 0)
     state.outputError = static_cast<int>(_doserrno);
 }
 

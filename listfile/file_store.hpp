@@ -53,6 +53,12 @@ inline bool SameFile(const FileId& a, const FileId& b) {
 // file_store_windows.cpp), or files in memory that the fuzz targets put in its place. Names are as
 // the system takes them (ToSystemName).
 
+// What refused a file's use, so that its message can name it: the file itself; the folder that
+// holds it, which takes no new file beside it to replace it with (a read-only folder, /proc); or
+// the other end of a FIFO, where no process is, to read what a save writes or to write what a
+// load reads.
+enum class Refuser : std::uint8_t { File, Folder, NoReader, NoWriter };
+
 struct FileStore {
   // Replaces the file's content with bytes, so that a failure leaves the earlier file untouched.
   FileResult (*replaceFile)(const char* name, const char* bytes, std::size_t size);
@@ -70,6 +76,8 @@ struct FileStore {
   // Why the last replaceFile or readFile that failed did: the system's own code (errno on POSIX,
   // GetLastError's on Windows), for its own words (SystemErrorText); 0 where it gave none.
   int (*lastError)();
+  // And what refused it (see Refuser).
+  Refuser (*lastRefuser)();
 };
 
 extern const FileStore kSystemFiles;
@@ -79,6 +87,7 @@ extern const FileStore kSystemFiles;
 struct FileFailure {
   FileResult kind;
   int systemCode = 0;
+  Refuser refuser = Refuser::File;
 };
 
 // The store the commands use: the system's, or the one put in its place.
@@ -87,7 +96,7 @@ const FileStore& Files();
 void UseFileStore(const FileStore& store);
 // The failure of the store's replaceFile or readFile that has just returned kind.
 inline FileFailure FailureOf(FileResult kind) {
-  return {kind, Files().lastError()};
+  return {kind, Files().lastError(), Files().lastRefuser()};
 }
 
 // ---------------------------------------------------------------------------------------------

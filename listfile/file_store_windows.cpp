@@ -422,6 +422,11 @@ std::vector<Leftover> LeftoversOf(const char* name) {
   return found;
 }
 
+// What refuses is told apart on POSIX only, so far: here every failure is the file's.
+Refuser TheFileItself() {
+  return Refuser::File;
+}
+
 }  // namespace
 
 int SystemError() {
@@ -430,5 +435,6 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,   LeftoversOf,    FileIdOf,
-                                StandardInputId,   StandardOutputId, Told::LastError};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
+                                FileIdOf,          StandardInputId, StandardOutputId,
+                                Told::LastError,   TheFileItself};

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -123,6 +124,29 @@ TEST(CommandLine, CasesInRussian) {
   for (const CommandCase& c : kCommandCases) {
     SCOPED_TRACE(c.name);
     CheckCase(c, Language::Russian, RunCaseInProcess);
+  }
+}
+
+// A FIFO with no process at its other end is told as that, not in the system's words for it,
+// which name no device the user has.
+TEST(CommandLine, AFifoAloneAtItsEndIsToldSo) {
+  TempDir folder;
+  PlaceFiles(folder.path, {{"works.dat", kWorks}});
+  ASSERT_EQ(mkfifo((folder.path / "fifo").c_str(), 0600), 0);
+  LanguageEnvironment environment(LanguageEnvironment::Settings{{"LC_ALL", "C"}});
+  CurrentFolder inFolder(folder.path);
+  const struct {
+    std::vector<std::string> arguments;
+    const char* err;
+  } cases[] = {
+      {{"list", "fifo"}, "workreg: 'fifo': a FIFO that no process writes to\n"},
+      {{"export", "-o", "fifo", "works.dat"}, "workreg: 'fifo': a FIFO that no process reads\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const Outcome outcome = RunInProcess(c.arguments);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.status, 2);
   }
 }
 

@@ -146,6 +146,9 @@ bool RunsAsProcessNatively(const CommandCase& c) {
 void RunCases(Language language) {
   for (const CommandCase& c : kCommandCases) {
     if (!windows && !RunsAsProcessNatively(c)) continue;
+    // Wine gives a file that standard output inherits no id that matches its name's, so the
+    // program cannot tell them one file there.
+    if (windows && !c.outputInto.empty()) continue;
     SCOPED_TRACE(c.name);
     CheckCase(c, language, RunCaseAsProcess, windows ? SystemWords::Any : SystemWords::CLibrary);
   }
@@ -221,6 +224,20 @@ TEST(CommandLine, StandardOutputThatTakesNothingIsAWriteError) {
     EXPECT_EQ(outcome.status, 2) << command;
   }
   close(full);
+}
+
+// A file that may be written in a folder that takes no new file, as /proc's, is refused by its
+// folder, and the message says so rather than blame the file.
+TEST(CommandLine, AFolderThatTakesNoNewFileIsNamed) {
+  if (windows) GTEST_SKIP() << "no /proc under wine";
+  TempDir folder;
+  PlaceFiles(folder.path, {{"in.csv", kWorksCsv}});
+  Outcome outcome =
+      RunWorkreg(folder.path, {"import", "in.csv", "/proc/self/comm"}, LocaleOf(Language::English));
+  EXPECT_TRUE(outcome.err.starts_with(
+      "workreg: '/proc/self/comm': its folder takes no new file to replace it: "))
+      << outcome.err;
+  EXPECT_EQ(outcome.status, 2);
 }
 
 // Standard input that cannot be read, as a folder cannot, is told in the system's words.

@@ -107,13 +107,16 @@ FileId StandardOutputId() {
   return {};
 }
 
-// Files in memory fail for no reason a system would give.
+// Files in memory fail for no reason a system would give, and nothing but the file refuses.
 int NoSystemError() {
   return 0;
 }
+Refuser TheFileItself() {
+  return Refuser::File;
+}
 
-const FileStore kMemoryFiles = {ReplaceFile,     ReadFile,         Leftovers,    FileIdOf,
-                                StandardInputId, StandardOutputId, NoSystemError};
+const FileStore kMemoryFiles = {ReplaceFile,     ReadFile,         Leftovers,     FileIdOf,
+                                StandardInputId, StandardOutputId, NoSystemError, TheFileItself};
 
 }  // namespace
 
