@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/commands.hpp"
-#include "console/charset.hpp"
 #include "menu/menu.hpp"
 
 // As on POSIX: the menu without arguments or with a list file alone, which Explorer gives for a

@@ -2,11 +2,12 @@
 
 #include <charconv>
 
+#include "charset/charset.hpp"
 #include "commands/collation.hpp"
 #include "commands/messages.hpp"
 #include "commands/report.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
+#include "platform/locale.hpp"
+#include "platform/text_streams.hpp"
 #include "records/fields.hpp"
 
 namespace {

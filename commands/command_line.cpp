@@ -12,39 +12,19 @@
 #include <utility>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/arguments.hpp"
+#include "commands/command_table.hpp"
 #include "commands/commands.hpp"
 #include "commands/messages.hpp"
-#include "commands/options.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
+#include "platform/locale.hpp"
+#include "platform/text_streams.hpp"
 #include "records/fields.hpp"
 
 namespace {
-
-constexpr std::size_t kAnyNumber = SIZE_MAX;
-
-struct Command {
-  std::string_view name;
-  std::string (*operands)();  // as the usage writes them
-  std::size_t fewestOperands;
-  std::size_t mostOperands;
-  int (*run)(const Request&);
-};
-
-const Command kCommands[] = {
-    {"list", Say<Msg::FilesOperand>, 1, kAnyNumber, ListCommand},
-    {"check", Say<Msg::FilesOperand>, 1, kAnyNumber, CheckCommand},
-    {"total", Say<Msg::FilesOperand>, 1, kAnyNumber, TotalCommand},
-    {"add", Say<Msg::AddOperands>, 6, 6, AddCommand},
-    {"delete", Say<Msg::DeleteOperands>, 2, kAnyNumber, DeleteCommand},
-    {"set", Say<Msg::SetOperands>, 3, kAnyNumber, SetCommand},
-    {"export", Say<Msg::FileOperand>, 1, 1, ExportCommand},
-    {"import", Say<Msg::CsvAndFileOperands>, 2, 2, ImportCommand},
-};
 
 // What the arguments asked for: the request, and the options given, to be checked against the
 // command.
@@ -87,10 +67,10 @@ std::string OptionError(int status, std::string_view written) {
   if (!written.starts_with("--")) {
     const std::string shortName = {'-', static_cast<char>(optopt)};
     return status == ':' ? Say<Msg::NeedsValue>(shortName)
-                         : Say<Msg::UnknownOption>(Shown(shortName));
+                         : Say<Msg::UnknownOption>(QuotedName(shortName));
   }
   const std::size_t equals = written.find('=');
-  if (optopt == 0) return Say<Msg::UnknownOption>(Shown(written.substr(0, equals)));
+  if (optopt == 0) return Say<Msg::UnknownOption>(QuotedName(written.substr(0, equals)));
   return equals != std::string_view::npos ? Say<Msg::TakesNoValue>(LongName(optopt))
                                           : Say<Msg::NeedsValue>(LongName(optopt));
 }
@@ -115,20 +95,20 @@ void RefuseOption(int status, std::string_view written) {
 
 bool TakeCharset(std::string_view value, CsvOptions& csv) {
   if (CsvCharsetNamed(value, csv.charset)) return true;
-  UsageError(Say<Msg::UnknownCharset>(VisibleText(value)));
+  UsageError(Say<Msg::UnknownCharset>(TextForMessage(value)));
   return false;
 }
 
 bool TakeSeparator(std::string_view value, CsvOptions& csv) {
   if (CsvSeparatorNamed(value, csv.separator)) return true;
-  UsageError(Say<Msg::UnusableSeparator>(VisibleText(value)));
+  UsageError(Say<Msg::UnusableSeparator>(TextForMessage(value)));
   return false;
 }
 
 // A field named by an option's value, into field; false, with the usage error told, for none.
 bool TakeField(std::string_view value, std::optional<std::size_t>& field) {
   field = FieldNamed(value);
-  if (!field) UsageError(Say<Msg::UnknownField>(Shown(value)));
+  if (!field) UsageError(Say<Msg::UnknownField>(QuotedName(value)));
   return field.has_value();
 }
 
@@ -136,7 +116,7 @@ bool TakeField(std::string_view value, std::optional<std::size_t>& field) {
 bool TakeCondition(std::string_view value, std::vector<Condition>& where) {
   const std::size_t equals = value.find('=');
   if (equals == std::string_view::npos) {
-    UsageError(Say<Msg::NotCondition>(Shown(value)));
+    UsageError(Say<Msg::NotCondition>(QuotedName(value)));
     return false;
   }
   std::optional<std::size_t> field;
@@ -153,16 +133,12 @@ bool TakeCondition(std::string_view value, std::vector<Condition>& where) {
 }
 
 bool TakeFormat(std::string_view value, Format& format) {
-  constexpr std::pair<std::string_view, Format> kFormats[] = {{"lines", Format::Lines},
-                                                              {"table", Format::Table},
-                                                              {"tsv", Format::Tsv},
-                                                              {"json", Format::Json}};
-  for (const auto& [name, known] : kFormats)
+  for (const auto& [name, known] : kFormatNames)
     if (EqualIgnoringAsciiCase(value, name)) {
       format = known;
       return true;
     }
-  UsageError(Say<Msg::UnknownFormat>(Shown(value)));
+  UsageError(Say<Msg::UnknownFormat>(QuotedName(value)));
   return false;
 }
 
@@ -244,30 +220,30 @@ int Run(const Parsed& parsed) {
   const std::vector<std::string>& operands = parsed.request.operands;
   if (operands.empty()) return UsageError(Say<Msg::NoCommand>());
   const std::string& name = operands[0];
-  const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                        [&](const Command& c) { return c.name == name; });
+  const CommandEntry* command =
+      std::find_if(std::begin(kCommands), std::end(kCommands),
+                   [&](const CommandEntry& entry) { return entry.name == name; });
   // A lone name may have been meant as a list file for the menu, which did not find it.
   if (command == std::end(kCommands) && operands.size() == 1 && parsed.given.empty())
-    return UsageError(Say<Msg::NeitherCommandNorFile>(Shown(name)));
-  if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(Shown(name)));
-  for (Opt id : parsed.given) {
-    const auto& takers = EntryOf(static_cast<int>(id)).commands;
-    if (std::find(takers.begin(), takers.end(), name) == takers.end())
+    return UsageError(Say<Msg::NeitherCommandNorFile>(QuotedName(name)));
+  if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(QuotedName(name)));
+  for (Opt id : parsed.given)
+    if (std::ranges::find(command->options, id) == command->options.end())
       return UsageError(Say<Msg::ForeignOption>(LongName(static_cast<int>(id)), name));
-  }
   const std::size_t given = operands.size() - 1;
   if (given < command->fewestOperands)
     return UsageError(Say<Msg::MissingOperand>(name, command->operands()));
   if (given > command->mostOperands)
-    return UsageError(Say<Msg::ExtraOperand>(Shown(operands[command->mostOperands + 1])));
+    return UsageError(Say<Msg::ExtraOperand>(QuotedName(operands[command->mostOperands + 1])));
   return command->run(parsed.request);
 }
 
 }  // namespace
 
 bool OpensInTheMenu(const std::string& argument) {
-  const bool command = std::any_of(std::begin(kCommands), std::end(kCommands),
-                                   [&](const Command& c) { return c.name == argument; });
+  const bool command =
+      std::any_of(std::begin(kCommands), std::end(kCommands),
+                  [&](const CommandEntry& entry) { return entry.name == argument; });
   return !command && !argument.starts_with('-') && Files().fileId(argument.c_str()).known;
 }
 

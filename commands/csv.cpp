@@ -10,8 +10,8 @@
 #include <optional>
 #include <utility>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
-#include "console/charset.hpp"
 
 namespace {
 
@@ -19,16 +19,10 @@ constexpr std::size_t kFieldCount = kFields.size();
 
 // --- characters ------------------------------------------------------------------------------
 
-// What a header row's titles, a blank row and the formula guard take for blanks: spaces, TABs
-// and the no-break spaces.
-constexpr bool IsBlank(char32_t c) {
+// What spreadsheets trim as blanks, and so a header row's titles, a blank row and the formula
+// guard: spaces, TABs and the no-break spaces.
+constexpr bool IsSpreadsheetBlank(char32_t c) {
   return c == ' ' || c == '\t' || c == 0xA0 || c == 0x2007 || c == 0x202F;
-}
-
-// Latin and Cyrillic letters in one case, for names that differ in case alone.
-constexpr char32_t Folded(char32_t c) {
-  if ((c >= U'A' && c <= U'Z') || (c >= U'А' && c <= U'Я')) return c + 0x20;
-  return c == U'Ё' ? U'ё' : c;
 }
 
 // Whether a text needs the formula guard, told one character at a time (FormulaGuardNeeded).
@@ -45,7 +39,7 @@ class GuardCheck {
         state_ = State::Blanks;
         [[fallthrough]];
       case State::Blanks:
-        if (IsBlank(c) || c == '\r') return;
+        if (IsSpreadsheetBlank(c) || c == '\r') return;
         state_ = c == '=' || c == '@'   ? State::Guarded
                  : c == '+' || c == '-' ? State::Sign
                                         : State::Plain;
@@ -271,7 +265,7 @@ class FieldCharacters {
 bool HoldsOnlyBlanks(const Field& field, CsvCharset charset) {
   FieldCharacters characters(field, charset);
   for (Character c; characters.Next(c);)
-    if (!c.valid || !IsBlank(c.codePoint)) return false;
+    if (!c.valid || !IsSpreadsheetBlank(c.codePoint)) return false;
   return true;
 }
 
@@ -279,15 +273,15 @@ bool HoldsOnlyBlanks(const Field& field, CsvCharset charset) {
 constexpr std::size_t kMostShown = 60;
 
 // The field's text as a message shows it, without the blanks around it.
-std::string ShownText(const Field& field, CsvCharset charset) {
+std::string FieldInMessage(const Field& field, CsvCharset charset) {
   std::string text;
   std::size_t kept = 0;  // text up to its last character but a blank
   std::size_t count = 0;
   FieldCharacters characters(field, charset);
   for (Character c; characters.Next(c);) {
-    const bool blank = c.valid && IsBlank(c.codePoint);
+    const bool blank = c.valid && IsSpreadsheetBlank(c.codePoint);
     if (blank && text.empty()) continue;
-    if (++count > kMostShown) return VisibleText(text) + "…";
+    if (++count > kMostShown) return TextForMessage(text) + "…";
     if (c.valid)
       AppendUtf8(text, c.codePoint);
     else
@@ -295,7 +289,7 @@ std::string ShownText(const Field& field, CsvCharset charset) {
     if (!blank) kept = text.size();
   }
   text.resize(kept);
-  return VisibleText(text);
+  return TextForMessage(text);
 }
 
 // A header field's name as columns are matched: letters in one case, each run of blanks one
@@ -307,12 +301,12 @@ std::u32string MatchedName(const Field& field, CsvCharset charset) {
   FieldCharacters characters(field, charset);
   for (Character c; characters.Next(c) && name.size() <= kLongest;) {
     if (!c.valid) return U"\uFFFD";
-    if (IsBlank(c.codePoint)) {
+    if (IsSpreadsheetBlank(c.codePoint)) {
       blankBefore = !name.empty();
       continue;
     }
     if (std::exchange(blankBefore, false)) name += ' ';
-    name += Folded(c.codePoint);
+    name += FoldedCase(c.codePoint);
   }
   return name;
 }
@@ -321,7 +315,7 @@ std::u32string FoldedUtf8(std::string_view utf8) {
   std::u32string text;
   char32_t c = 0;
   for (std::size_t i = 0; i < utf8.size() && DecodeUtf8(utf8, i, c);)
-    text += Folded(c);
+    text += FoldedCase(c);
   return text;
 }
 
@@ -594,7 +588,7 @@ class CsvReading {
       if (field.textAfterQuote) Tell({CsvProblem::TextAfterQuote, line});
       const Named named = NameOf(field, text_.charset);
       if (named.untitled) continue;
-      const std::string shown = ShownText(field, text_.charset);
+      const std::string shown = FieldInMessage(field, text_.charset);
       if (named.column == kFieldCount)
         Tell({CsvProblem::UnknownColumn, line, {}, shown});
       else if (columnAt_[named.column])
@@ -706,7 +700,7 @@ class CsvReading {
       } else if (byte < 0 && !std::exchange(lackTold, true)) {
         std::string character;
         AppendUtf8(character, c.codePoint);
-        tell(CsvProblem::NotInCp866, VisibleText(character),
+        tell(CsvProblem::NotInCp866, TextForMessage(character),
              static_cast<std::uint32_t>(c.codePoint));
       }
       if (size < cp866.size()) cp866[size] = static_cast<char>(byte);
@@ -772,16 +766,7 @@ std::string ExportCsv(const TJes* records, int count, bool excel) {
 }
 
 bool CsvCharsetNamed(std::string_view name, CsvCharset& charset) {
-  constexpr std::pair<std::string_view, CsvCharset> kNames[] = {
-      {"utf-8", CsvCharset::Utf8},       {"utf8", CsvCharset::Utf8},
-      {"utf-16", CsvCharset::Utf16},     {"utf16", CsvCharset::Utf16},
-      {"utf-16le", CsvCharset::Utf16Le}, {"utf16le", CsvCharset::Utf16Le},
-      {"utf-16be", CsvCharset::Utf16Be}, {"utf16be", CsvCharset::Utf16Be},
-      {"cp1251", CsvCharset::Cp1251},    {"windows-1251", CsvCharset::Cp1251},
-      {"1251", CsvCharset::Cp1251},      {"cp866", CsvCharset::Cp866},
-      {"ibm866", CsvCharset::Cp866},     {"866", CsvCharset::Cp866},
-  };
-  for (const auto& [known, named] : kNames)
+  for (const auto& [known, named] : kCsvCharsetNames)
     if (EqualIgnoringAsciiCase(name, known)) {
       charset = named;
       return true;

@@ -27,6 +27,22 @@ bool FormulaGuardNeeded(std::string_view utf8);
 
 enum class CsvCharset { Detect, Utf8, Utf16, Utf16Le, Utf16Be, Cp1251, Cp866 };
 
+// The names --charset takes, in any case: each charset's own first, as the help and the
+// completion offer it, then the others it is known by.
+struct NamedCsvCharset {
+  std::string_view name;
+  CsvCharset charset;
+};
+inline constexpr NamedCsvCharset kCsvCharsetNames[] = {
+    {"utf-8", CsvCharset::Utf8},       {"utf8", CsvCharset::Utf8},
+    {"utf-16", CsvCharset::Utf16},     {"utf16", CsvCharset::Utf16},
+    {"utf-16le", CsvCharset::Utf16Le}, {"utf16le", CsvCharset::Utf16Le},
+    {"utf-16be", CsvCharset::Utf16Be}, {"utf16be", CsvCharset::Utf16Be},
+    {"cp1251", CsvCharset::Cp1251},    {"windows-1251", CsvCharset::Cp1251},
+    {"1251", CsvCharset::Cp1251},      {"cp866", CsvCharset::Cp866},
+    {"ibm866", CsvCharset::Cp866},     {"866", CsvCharset::Cp866},
+};
+
 // The charset that a --charset value names: utf-8, utf-16 (with its byte-order mark), utf-16le,
 // utf-16be, cp1251, cp866 and their usual aliases, in any case. False for any other.
 bool CsvCharsetNamed(std::string_view name, CsvCharset& charset);
@@ -78,7 +94,7 @@ struct CsvProblem {
 inline constexpr std::size_t kProblemsTold = 20;
 
 // What is wrong with a CSV: the first kProblemsTold problems in the order of its lines, and how
-// many there are in all. Every text in them is as a message shows it (VisibleText).
+// many there are in all. Every text in them is as a message shows it (TextForMessage).
 struct CsvProblems {
   std::vector<CsvProblem> told;
   std::size_t total = 0;

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
 #include "commands/messages.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
 #include "listfile/list_file.hpp"
+#include "platform/text_streams.hpp"
 
 namespace {
 
@@ -74,28 +74,23 @@ std::string Located(const std::string& csvName, const CsvProblem& problem) {
   return where + Described(problem);
 }
 
-int Refuse(const std::string& csvName, const std::string& fileName, const CsvProblems& problems) {
-  std::string told;
+// Each problem told, and how many more were found than told.
+std::vector<std::string> Told(const std::string& csvName, const CsvProblems& problems) {
+  std::vector<std::string> told;
   for (const CsvProblem& problem : problems.told)
-    told += "workreg: " + Located(csvName, problem) + "\n";
+    told.push_back(Located(csvName, problem));
   if (problems.total > problems.told.size())
-    told += "workreg: " +
-            Counted<Msg::AndMoreProblems>(problems.total - problems.told.size(), csvName) + "\n";
-  told += "workreg: " + Say<Msg::NotWritten>(fileName) + "\n";
-  WriteText(TextStream::Error, told);
-  return kRefused;
+    told.push_back(Counted<Msg::AndMoreProblems>(problems.total - problems.told.size(), csvName));
+  return told;
 }
 
 // The CSV's bytes, from standard input for "-"; the failure, if any.
-std::optional<FileFailure> ReadCsv(const std::string& csvName, std::size_t& size) {
+FileOutcome ReadCsv(const std::string& csvName, std::size_t& size) {
   if (csvName == "-") {
     if (ReadStandardInput(csvBytes, sizeof csvBytes, size)) return std::nullopt;
     return FileFailure{FileResult::ReadFailed};
   }
-  const FileResult result =
-      Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
-  if (result == FileResult::Done) return std::nullopt;
-  return FailureOf(result);
+  return Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
 }
 
 // Whether the file to be written is the one read ("-": standard input), under whatever name; told
@@ -104,8 +99,8 @@ bool WritesOverItsInput(const std::string& written, const std::string& read) {
   const bool standardInput = read == "-";
   const FileId readId = standardInput ? Files().standardInputId() : Files().fileId(read.c_str());
   if (!SameFile(Files().fileId(written.c_str()), readId)) return false;
-  Complain(Say<Msg::CsvSameFile>(Shown(written),
-                                 standardInput ? Say<Msg::StandardInput>() : Shown(read)));
+  Complain(Say<Msg::CsvSameFile>(QuotedName(written),
+                                 standardInput ? Say<Msg::StandardInput>() : QuotedName(read)));
   return true;
 }
 
@@ -116,14 +111,13 @@ int ExportCommand(const Request& request) {
     return kFailed;
   if (request.output == "-" && ReadsItsOwnOutput({request.operands[1]})) return kFailed;
   const LoadedList loaded = LoadList(request.operands[1]);
-  if (loaded.failure) return FileError(Shown(request.operands[1]), *loaded.failure);
-  for (const std::string& part : UnreadParts(Shown(request.operands[1]), loaded.extent))
-    Complain(part);
+  if (loaded.failure) return FileError(QuotedName(request.operands[1]), *loaded.failure);
+  Complain(UnreadParts(QuotedName(request.operands[1]), loaded.extent));
   const std::string csv =
       ExportCsv(loaded.list.Slots().data(), loaded.list.Count(), request.csv.excel);
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
-  const FileResult result = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
-  return result == FileResult::Done ? kDone : FileError(Shown(request.output), FailureOf(result));
+  const FileOutcome written = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
+  return written ? FileError(QuotedName(request.output), *written) : kDone;
 }
 
 int ImportCommand(const Request& request) {
@@ -132,8 +126,8 @@ int ImportCommand(const Request& request) {
   const bool standardInput = csvName == "-";
   if (WritesOverItsInput(file, csvName)) return kFailed;
   std::size_t size = 0;
-  if (const std::optional<FileFailure> failure = ReadCsv(csvName, size))
-    return standardInput ? InputFailed() : FileError(Shown(csvName), *failure);
+  if (const FileOutcome failure = ReadCsv(csvName, size))
+    return standardInput ? InputFailed() : FileError(QuotedName(csvName), *failure);
   CsvProblems problems;
   Register list;
   int count = 0;
@@ -142,9 +136,9 @@ int ImportCommand(const Request& request) {
   else
     ImportCsv({csvBytes, size}, request.csv, list.Slots().data(), count, problems);
   if (!problems.Empty())
-    return Refuse(standardInput ? Say<Msg::StandardInput>() : Escaped(csvName), Shown(file),
-                  problems);
+    return Refuse(Told(standardInput ? Say<Msg::StandardInput>() : EscapedName(csvName), problems),
+                  QuotedName(file));
   list.SetCount(count);
-  const std::optional<FileFailure> failure = SaveList(file, list);
-  return failure ? FileError(Shown(file), *failure) : kDone;
+  const FileOutcome failure = SaveList(file, list);
+  return failure ? FileError(QuotedName(file), *failure) : kDone;
 }

@@ -14,19 +14,12 @@
 
 namespace {
 
-int Refuse(const std::vector<std::string>& problems, const std::string& name) {
-  for (const std::string& problem : problems)
-    Complain(problem);
-  Complain(Say<Msg::NotWritten>(name));
-  return kRefused;
-}
-
 // The list file changed by change(list, problems), which tells what it refuses into problems;
 // nothing is written unless it refuses nothing. A file that a load takes only in part is refused,
 // since writing it back would lose the rest.
 template <class Change>
 int Update(const std::string& file, Missing missing, Change change) {
-  const std::string name = Shown(file);
+  const std::string name = QuotedName(file);
   std::vector<std::string> problems;
   const UpdateOutcome outcome = UpdateList(file, missing, [&](Register& list) {
     change(list, name, problems);
@@ -65,7 +58,7 @@ std::optional<int> NumberedRecord(std::string_view operand, int count, const std
                                   std::vector<std::string>& problems) {
   const std::optional<int> number = RecordNumber(operand);
   if (!number)
-    problems.push_back(Say<Msg::NotRecordNumber>(name, Shown(operand)));
+    problems.push_back(Say<Msg::NotRecordNumber>(name, QuotedName(operand)));
   else if (*number < 1 || *number > count)
     problems.push_back(Say<Msg::NoSuchRecord>(
         name, std::to_string(*number), Counted<Msg::Records>(static_cast<std::uint64_t>(count))));
@@ -80,12 +73,12 @@ void TakeAssignment(std::string_view operand, TJes& record, std::vector<bool>& g
                     const std::string& name, std::vector<std::string>& problems) {
   const std::size_t equals = operand.find('=');
   if (equals == std::string_view::npos) {
-    problems.push_back(Say<Msg::NotAssignment>(name, Shown(operand)));
+    problems.push_back(Say<Msg::NotAssignment>(name, QuotedName(operand)));
     return;
   }
   const std::optional<std::size_t> field = FieldNamed(operand.substr(0, equals));
   if (!field) {
-    problems.push_back(name + ": " + Say<Msg::UnknownField>(Shown(operand.substr(0, equals))));
+    problems.push_back(name + ": " + Say<Msg::UnknownField>(QuotedName(operand.substr(0, equals))));
     return;
   }
   if (given[*field])

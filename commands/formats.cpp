@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "charset/charset.hpp"
 #include "commands/messages.hpp"
 #include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/sums.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
+#include "platform/text_streams.hpp"
 #include "records/fields.hpp"
 
-std::string InCarets(std::string_view cp866) {
+std::string ControlsInCarets(std::string_view cp866) {
   std::string shown;
   InCaretNotation(
       cp866,
@@ -30,7 +30,7 @@ std::string Lines(const Register& list, const std::vector<int>& numbers) {
   std::string lines;
   for (int number : numbers) {
     char line[kListLineSize];
-    lines += InCarets({line, ListLine(number, list.Record(number), line)});
+    lines += ControlsInCarets({line, ListLine(number, list.Record(number), line)});
     lines += '\n';
   }
   return lines;
@@ -71,7 +71,7 @@ std::string Table(const Register& list, const std::vector<int>& numbers) {
   for (int number : numbers) {
     rows.push_back({std::to_string(number)});
     for (std::size_t field = 0; field < kFields.size(); ++field)
-      rows.back().push_back(InCarets(FieldTextOf(list.Record(number), field)));
+      rows.back().push_back(ControlsInCarets(FieldTextOf(list.Record(number), field)));
   }
   std::vector<bool> rightAligned(rows[0].size(), false);
   rightAligned[0] = true;
@@ -161,7 +161,7 @@ std::string JsonObject(const std::string* file, const TJes& record, int number) 
 }  // namespace
 
 std::string FileHeading(const std::string& file, bool first) {
-  const std::string name = file == "-" ? Say<Msg::StandardInput>() : Escaped(file);
+  const std::string name = file == "-" ? Say<Msg::StandardInput>() : EscapedName(file);
   std::string heading = first ? "" : "\n";
   return heading.append("==> ").append(name).append(" <==\n");
 }
@@ -196,12 +196,13 @@ bool RecordOutput::Finish() {
 
 namespace {
 
+// The sums are written as the people of the run's language write them.
 SumStyle PeoplesSumStyle() {
-  return UserReadsRussian() ? SumStyle::Russian : SumStyle::English;
+  return LanguageInUse() == Language::Russian ? SumStyle::Russian : SumStyle::English;
 }
 
 std::string GroupName(const SumGroup& group) {
-  return group.value.empty() ? Utf8AsCp866(Say<Msg::EmptyValue>()) : InCarets(group.value);
+  return group.value.empty() ? Utf8AsCp866(Say<Msg::EmptyValue>()) : ControlsInCarets(group.value);
 }
 
 std::string TotalLines(const std::vector<SumGroup>& groups, const SumGroup& all) {

@@ -14,7 +14,7 @@
 
 // A field's CP866 text as people read it: every control byte, a line feed too, in caret
 // notation, so that a record stays on its line and cannot drive the terminal.
-std::string InCarets(std::string_view cp866);
+std::string ControlsInCarets(std::string_view cp866);
 
 // list's output over one file or several, written as each file's records come: the heads of
 // lines and table name each of several files as head(1) does, tsv and json name it in a first

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/collation.hpp"
 #include "commands/formats.hpp"
 #include "commands/messages.hpp"
@@ -13,9 +14,8 @@
 #include "commands/report.hpp"
 #include "commands/request.hpp"
 #include "commands/sums.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
 #include "listfile/list_file.hpp"
+#include "platform/text_streams.hpp"
 #include "records/fields.hpp"
 
 namespace {
@@ -28,7 +28,7 @@ std::optional<LoadedList> LoadListOrInput(const std::string& operand) {
   if (operand == "-")
     InputFailed();
   else
-    FileError(ShownFile(operand), *loaded.failure);
+    FileError(QuotedFile(operand), *loaded.failure);
   return std::nullopt;
 }
 
@@ -70,8 +70,7 @@ int ListCommand(const Request& request) {
   const int status =
       ForEachListFile(request, [&](const std::string& file, const LoadedList& loaded) {
         // What a load leaves out is told, so that a CSV listed by mistake is at least noticed.
-        for (const std::string& part : UnreadParts(ShownFile(file), loaded.extent))
-          Complain(part);
+        Complain(UnreadParts(QuotedFile(file), loaded.extent));
         outputFailed = !output.Write(file, loaded.list, ChosenRecords(loaded.list, request));
         return outputFailed ? OutputFailed() : kDone;
       });
@@ -89,7 +88,7 @@ std::vector<std::string> Findings(const std::string& operand, const std::string&
   if (operand != "-")
     for (const Leftover& leftover : Files().leftovers(operand.c_str()))
       findings.push_back(
-          Say<Msg::Leftover>(name, Shown(leftover.name), Counted<Msg::Bytes>(leftover.size)));
+          Say<Msg::Leftover>(name, QuotedName(leftover.name), Counted<Msg::Bytes>(leftover.size)));
   for (int i = 1; i <= loaded.list.Count(); ++i)
     for (std::size_t field = 0; field < kFields.size(); ++field) {
       const std::string_view text = FieldTextOf(loaded.list.Record(i), field);
@@ -112,7 +111,7 @@ std::vector<std::string> Findings(const std::string& operand, const std::string&
 int CheckCommand(const Request& request) {
   bool first = true;
   return ForEachListFile(request, [&](const std::string& file, const LoadedList& loaded) {
-    const std::string name = ShownFile(file);
+    const std::string name = QuotedFile(file);
     const std::vector<std::string> findings = Findings(file, name, loaded);
     std::string report =
         SeveralFiles(request) ? FileHeading(file, std::exchange(first, false)) : "";
@@ -156,7 +155,7 @@ bool AddRecordSum(const std::string& name, const Register& list, int number,
   const std::string_view text = FieldTextOf(list.Record(number), kSumField);
   std::int64_t kopecks = 0;
   const SumReading reading = ReadSum(text, kopecks);
-  const std::string shown = Cp866ToUtf8(InCarets(text));
+  const std::string shown = Cp866ToUtf8(ControlsInCarets(text));
   if (reading == SumReading::Unreadable)
     Complain(Say<Msg::SumUnreadable>(name, std::to_string(number), shown));
   if (reading == SumReading::TooLarge) {
@@ -177,9 +176,8 @@ int TotalCommand(const Request& request) {
   const int status =
       ForEachListFile(request, [&](const std::string& file, const LoadedList& loaded) {
         anyFileRead = true;
-        const std::string name = ShownFile(file);
-        for (const std::string& part : UnreadParts(name, loaded.extent))
-          Complain(part);
+        const std::string name = QuotedFile(file);
+        Complain(UnreadParts(name, loaded.extent));
         int added = kDone;
         for (int i = 1; i <= loaded.list.Count(); ++i)
           if (!AddRecordSum(name, loaded.list, i, request.byField, totals)) added = kRefused;

@@ -153,4 +153,5 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::HeadCount, {"Сумм"}},
         {Msg::HeadTotal, {"Итого"}},
         {Msg::Sums, {"{1} сумма", "{1} суммы", "{1} сумм"}},
-    });
+    },
+    kEnglish.values);

@@ -2,13 +2,27 @@
 
 #include <cstdio>
 
+#include "charset/charset.hpp"
 #include "commands/messages.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
+#include "platform/locale.hpp"
+#include "platform/text_streams.hpp"
 #include "records/records.hpp"
 
 void Complain(const std::string& message) {
-  WriteText(TextStream::Error, "workreg: " + message + "\n");
+  Complain(std::vector<std::string>{message});
+}
+
+void Complain(const std::vector<std::string>& messages) {
+  std::string told;
+  for (const std::string& message : messages)
+    told += "workreg: " + message + "\n";
+  if (!told.empty()) WriteText(TextStream::Error, told);
+}
+
+int Refuse(std::vector<std::string> problems, const std::string& shownFile) {
+  problems.push_back(Say<Msg::NotWritten>(shownFile));
+  Complain(problems);
+  return kRefused;
 }
 
 int UsageError(const std::string& message) {
@@ -80,7 +94,7 @@ bool ReadsItsOwnOutput(const std::vector<std::string>& files) {
   const FileId output = Files().standardOutputId();
   for (const std::string& file : files)
     if (SameFile(file == "-" ? Files().standardInputId() : Files().fileId(file.c_str()), output)) {
-      Complain(Say<Msg::InputIsOutput>(ShownFile(file)));
+      Complain(Say<Msg::InputIsOutput>(QuotedFile(file)));
       return true;
     }
   return false;
@@ -112,7 +126,7 @@ constexpr char EscapeLetter(char32_t c) {
 
 // The name's characters in UTF-8, each control character and each byte that is none handed to
 // escape, and a backslash and closingQuote escaped.
-std::string EscapedName(std::string_view name, std::string_view closingQuote) {
+std::string EscapeName(std::string_view name, std::string_view closingQuote) {
   std::string out;
   for (std::size_t i = 0; i < name.size();) {
     const std::size_t start = i;
@@ -145,17 +159,17 @@ std::string EscapedName(std::string_view name, std::string_view closingQuote) {
 
 }  // namespace
 
-std::string Shown(std::string_view systemName) {
+std::string QuotedName(std::string_view systemName) {
   const std::string closing = Say<Msg::CloseQuote>();
-  return Say<Msg::OpenQuote>() + EscapedName(systemName, closing) + closing;
+  return Say<Msg::OpenQuote>() + EscapeName(systemName, closing) + closing;
 }
 
-std::string Escaped(std::string_view systemName) {
-  return EscapedName(systemName, {});
+std::string EscapedName(std::string_view systemName) {
+  return EscapeName(systemName, {});
 }
 
-std::string ShownFile(const std::string& operand) {
-  return operand == "-" ? Say<Msg::StandardInput>() : Shown(operand);
+std::string QuotedFile(const std::string& operand) {
+  return operand == "-" ? Say<Msg::StandardInput>() : QuotedName(operand);
 }
 
 std::string NameAsUtf8(std::string_view systemName) {

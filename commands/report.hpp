@@ -7,14 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 
 inline constexpr int kDone = 0;
 inline constexpr int kRefused = 1;  // data refused, or found damaged
 inline constexpr int kFailed = 2;   // a usage error, or a file that could not be used
 
-// "workreg: message" on standard error.
+// "workreg: message" on standard error: the one place a message gets the program's name. Several
+// go out in one write, each on a line of its own.
 void Complain(const std::string& message);
+void Complain(const std::vector<std::string>& messages);
+// The problems found, then that the file (as QuotedName quotes it) was not written; kRefused.
+int Refuse(std::vector<std::string> problems, const std::string& shownFile);
 // The message, then the hint at --help; kFailed.
 int UsageError(const std::string& message);
 // What went wrong with the file, in the system's own words where it gave a reason; kFailed.
@@ -40,11 +44,11 @@ bool ReadsItsOwnOutput(const std::vector<std::string>& files);
 // byte that is no character of the system's charset in octal too, a character that hides text
 // (bidirectional, zero-width) as \uHHHH. Nothing in it can drive the terminal, turn the message
 // round or hide where the name ends.
-std::string Shown(std::string_view systemName);
+std::string QuotedName(std::string_view systemName);
 // The same without the quotes, as a heading shows a name.
-std::string Escaped(std::string_view systemName);
-// A list file that a command reads, as Shown, or as "standard input" for "-".
-std::string ShownFile(const std::string& operand);
+std::string EscapedName(std::string_view systemName);
+// A list file that a command reads, as QuotedName quotes it, or as "standard input" for "-".
+std::string QuotedFile(const std::string& operand);
 // A name as UTF-8 text for a machine to read, each byte that is no character of the system's
 // charset as U+FFFD.
 std::string NameAsUtf8(std::string_view systemName);

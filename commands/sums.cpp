@@ -2,19 +2,20 @@
 
 #include <limits>
 
+#include "charset/charset.hpp"
 #include "commands/collation.hpp"
-#include "console/charset.hpp"
 
 namespace {
 
 constexpr unsigned char kNoBreakSpace = 0xFF;  // in CP866
 
-bool IsBlank(unsigned char byte) {
+// The blanks people write in a sum, around it and between the groups of its digits.
+bool IsBlankInSum(unsigned char byte) {
   return byte == ' ' || byte == kNoBreakSpace;
 }
 
 bool IsGroupSeparator(unsigned char byte) {
-  return IsBlank(byte) || byte == '\'';
+  return IsBlankInSum(byte) || byte == '\'';
 }
 
 // value = value * factor + addend; false, and value left alone, past 64 bits.
@@ -38,7 +39,7 @@ struct SumReader {
   bool DigitAt(std::size_t ahead) const { return IsAsciiDigit(Peek(ahead)); }
 
   void SkipBlanks() {
-    while (IsBlank(Peek()))
+    while (IsBlankInSum(Peek()))
       ++at;
   }
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
-#include "console/charset.hpp"
 #include "tests/support/require.hpp"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "listfile/file_store.hpp"
 #include "menu/menu.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 #include "tests/support/memory_console.hpp"
 #include "tests/support/memory_storage.hpp"

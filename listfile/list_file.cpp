@@ -1,6 +1,6 @@
 #include "listfile/list_file.hpp"
 
-#include "console/text_streams.hpp"
+#include "platform/text_streams.hpp"
 
 namespace {
 
@@ -29,9 +29,8 @@ bool LoadedList::TakenInPart() const {
 LoadedList LoadList(const std::string& name, Measure measure) {
   LoadedList loaded;
   FileExtent* extent = measure == Measure::Extent ? &loaded.extent : nullptr;
-  const FileResult result =
+  loaded.failure =
       Files().readFile(name.c_str(), ImageOf(loaded.list), kListBytes, loaded.bytes, extent);
-  if (result != FileResult::Done) loaded.failure = FailureOf(result);
   CountWholeRecords(loaded);
   return loaded;
 }
@@ -44,12 +43,9 @@ LoadedList LoadStandardInputList() {
   return loaded;
 }
 
-std::optional<FileFailure> SaveList(const std::string& name, const Register& list) {
-  const FileResult result =
-      Files().replaceFile(name.c_str(), reinterpret_cast<const char*>(list.Slots().data()),
-                          static_cast<std::size_t>(list.Count()) * sizeof(TJes));
-  if (result == FileResult::Done) return std::nullopt;
-  return FailureOf(result);
+FileOutcome SaveList(const std::string& name, const Register& list) {
+  return Files().replaceFile(name.c_str(), reinterpret_cast<const char*>(list.Slots().data()),
+                             static_cast<std::size_t>(list.Count()) * sizeof(TJes));
 }
 
 UpdateOutcome UpdateList(const std::string& name, Missing missing,

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 
 // Whether a load reads on past the 99 records it takes, to tell how large the file is. The
@@ -21,7 +21,7 @@ struct LoadedList {
   Register list;
   std::size_t bytes = 0;
   FileExtent extent;
-  std::optional<FileFailure> failure;
+  FileOutcome failure;
 
   // Whether the file was there to be loaded, but some of it was not taken: writing the register
   // back would lose the rest.
@@ -34,13 +34,13 @@ LoadedList LoadList(const std::string& name, Measure measure = Measure::Extent);
 LoadedList LoadStandardInputList();
 
 // The register's records into the named file by the store's safe replace; the failure, if any.
-std::optional<FileFailure> SaveList(const std::string& name, const Register& list);
+FileOutcome SaveList(const std::string& name, const Register& list);
 
 // What became of an UpdateList.
 struct UpdateOutcome {
   enum Kind { Written, Refused, TakenInPart, Failed } kind;
-  FileExtent extent;                   // of a file TakenInPart
-  std::optional<FileFailure> failure;  // of a load or a save that Failed
+  FileExtent extent;    // of a file TakenInPart
+  FileOutcome failure;  // of a load or a save that Failed
 };
 
 // What to make of a name that leads to no file: an error, or an empty register (add's).

@@ -148,7 +148,7 @@ void SaveListToFile() {
   SystemName name;
   FileResult result = FileResult::OpenFailed;
   if (AskFileName(name)) {
-    const std::optional<FileFailure> failure = SaveList(name, TableAsRegister());
+    const FileOutcome failure = SaveList(name, TableAsRegister());
     result = failure ? failure->kind : FileResult::Done;
   }
   Report(result, u8"\n Вывод в файл завершен."_cp866);

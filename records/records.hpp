@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/eight_bytes.hpp"
+#include "charset/eight_bytes.hpp"
 
 // One work record. Its byte image is a record of the list file, so the layout is the format:
 // five zero-terminated CP866 strings in fixed fields; the bytes after a field's zero byte are

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "console/charset.hpp"
+#include "charset/charset.hpp"
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/record_builder.hpp"
@@ -40,12 +40,17 @@ const Localized kWorksUntouched =
 
 const std::string kPlaster = Bytes(Record("-7", "Цемент", "Штукатурка", "ООО Ромашка", "Петров"));
 
-const std::string k50Ya = [] {
-  std::string ya;
-  for (int i = 0; i < 50; ++i)
-    ya += "Я";
-  return ya;
-}();
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i)
+    repeated += text;
+  return repeated;
+}
+
+const std::string k50Ya = Repeated("Я", 50);
+// Values that fill their fields to the last byte before the zero byte.
+const std::string k49Ya = Repeated("Я", 49);
+const std::string k19Digits = Repeated("9", 19);
 // A control byte in the material, filler after the kind of work's zero byte, a responsible
 // person without a zero byte, and ten bytes that make no record.
 const std::string kDamaged = [] {
@@ -241,7 +246,7 @@ const std::string kTooHuge = Bytes(Record("9223372036854775808", "м", "р", "з
 
 const std::vector<CommandCase> kCommandCases = {
     // --- usage
-    {.name = "version", .arguments = {"--version"}, .out = kVersion},
+    {.name = "version", .arguments = {"--version"}, .out = kVersion, .runsAsProcess = true},
     {.name = "version, short and after a command", .arguments = {"list", "-V"}, .out = kVersion},
     {.name = "no command",
      .arguments = {"--excel"},
@@ -250,7 +255,8 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "unknown command",
      .arguments = {"lsit", "works.dat"},
      .err = UsageError("unknown command 'lsit'", "неизвестная команда «lsit»"),
-     .status = 2},
+     .status = 2,
+     .runsAsProcess = true},
     {.name = "a lone name that is neither a command nor a file",
      .arguments = {"missing.dat"},
      .err = UsageError("'missing.dat' is neither a command nor a list file to open",
@@ -344,7 +350,8 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "list a file that is not there",
      .arguments = {"list", "none.dat"},
      .err = Complaint("'none.dat': {ENOENT}", "«none.dat»: {ENOENT}"),
-     .status = 2},
+     .status = 2,
+     .runsAsProcess = true},
     {.name = "a name that would turn the message round is shown escaped",
      .arguments = {"list", kHidingName},
      .err = Complaint("'a\\u202Eb\\u200B.dat': {ENOENT}", "«a\\u202Eb\\u200B.dat»: {ENOENT}"),
@@ -356,7 +363,8 @@ const std::vector<CommandCase> kCommandCases = {
                       "«works.dat»: входной файл совпадает с выходным"),
      .status = 2,
      .after = {{"works.dat", kWorks}},
-     .outputInto = "works.dat"},
+     .outputInto = "works.dat",
+     .runsAsProcess = true},
     {.name = "list a folder",
      .arguments = {"list", "folder"},
      .placed = {{"folder/x", ""}},
@@ -386,7 +394,8 @@ const std::vector<CommandCase> kCommandCases = {
           "«damaged.dat»: запись 1, Ответственное лицо: нет нулевого байта, поле заполнено до "
           "конца\n"
           "«damaged.dat»: 1 запись, 3 проблемы\n"},
-     .status = 1},
+     .status = 1,
+     .runsAsProcess = true},
     {.name = "check a file of more than 99 records",
      .arguments = {"check", "big.dat"},
      .placed = {{"big.dat", NumberedFile(101)}},
@@ -428,7 +437,8 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"export", "works.dat"},
      .placed = {{"works.dat", kWorks}},
      .out = kWorksCsv,
-     .csvOut = true},
+     .csvOut = true,
+     .runsAsProcess = true},
     {.name = "export into the file it exports",
      .arguments = {"export", "works.dat"},
      .placed = {{"works.dat", kWorks}},
@@ -485,7 +495,8 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"import", "-", "works.dat"},
      .placed = {{"works.dat", kDamaged}},
      .after = {{"works.dat", kBrick}},
-     .input = "Boss,Contr,Work,Mater,Pribil\nИванов,ООО,Кладка,Кирпич,500"},
+     .input = "Boss,Contr,Work,Mater,Pribil\nИванов,ООО,Кладка,Кирпич,500",
+     .runsAsProcess = true},
     {.name = "import a file named like an option, after --",
      .arguments = {"import", "--", "-in.csv", "new.dat"},
      .placed = {{"-in.csv", kWorksCsv}},
@@ -506,6 +517,12 @@ const std::vector<CommandCase> kCommandCases = {
                                              "Ответственное лицо\r\nООО Ромашка;-7;Цемент;"
                                              "Штукатурка;Петров\r\n")}},
      .after = {{"new.dat", kPlaster}}},
+    {.name = "import CP1251, said outright, Ё and ё each as itself",
+     .arguments = {"import", "--charset=cp1251", "cp1251.csv", "new.dat"},
+     .placed = {{"cp1251.csv", Utf8ToCharset("CP1251",
+                                             "Pribil;Mater;Work;Contr;Boss\r\n"
+                                             "1;Ёлка;ёж;ООО Ёж;Пётр\r\n")}},
+     .after = {{"new.dat", Bytes(Record("1", "Ёлка", "ёж", "ООО Ёж", "Пётр"))}}},
     {.name = "import CP866, said outright",
      .arguments = {"import", "--charset=CP866", "cp866.csv", "new.dat"},
      .placed = {{"cp866.csv",
@@ -607,7 +624,8 @@ const std::vector<CommandCase> kCommandCases = {
      .after = {{"works.dat", kWorks + kAdded}}},
     {.name = "add creates a list file that is not there",
      .arguments = {"add", "new.dat", "1 500,50", "Кирпич", "Кладка", "ООО Лютик", "Иванов"},
-     .after = {{"new.dat", kAdded}}},
+     .after = {{"new.dat", kAdded}},
+     .runsAsProcess = true},
     {.name = "add a sum that begins with a minus, after --",
      .arguments = {"add", "new.dat", "--", "-7", "Цемент", "Штукатурка", "ООО Ромашка", "Петров"},
      .after = {{"new.dat", kPlaster}}},
@@ -625,6 +643,9 @@ const std::vector<CommandCase> kCommandCases = {
             NotWrittenTo("works.dat"),
      .status = 1,
      .after = {{"works.dat", kWorks}}},
+    {.name = "add takes values that fill their fields to the last byte",
+     .arguments = {"add", "new.dat", k19Digits, k49Ya, k49Ya, k49Ya, k49Ya},
+     .after = {{"new.dat", Bytes(Record(k19Digits, k49Ya, k49Ya, k49Ya, k49Ya))}}},
     {.name = "add to a full list",
      .arguments = {"add", "full.dat", "1", "м", "р", "з", "о"},
      .placed = {{"full.dat", NumberedFile(99)}},
@@ -705,6 +726,11 @@ const std::vector<CommandCase> kCommandCases = {
                     WithField(WithField(WithField(WithField(kPlaster, 0, "1 500,50"), 70, "a=b"),
                                         120, "ООО Лютик"),
                               170, "Иванов")}}},
+    {.name = "set takes values that fill their fields to the last byte",
+     .arguments = {"set", "brick.dat", "1", "Pribil=" + k19Digits, "Mater=" + k49Ya,
+                   "Work=" + k49Ya, "Contr=" + k49Ya, "Boss=" + k49Ya},
+     .placed = {{"brick.dat", kBrick}},
+     .after = {{"brick.dat", Bytes(Record(k19Digits, k49Ya, k49Ya, k49Ya, k49Ya))}}},
     {.name = "set keeps the filler after the new text's zero byte",
      .arguments = {"set", "filler.dat", "1", "MATER=Лес"},
      .placed = {{"filler.dat", kWithFiller}},
@@ -774,7 +800,8 @@ const std::vector<CommandCase> kCommandCases = {
              "№  Сумма по договору  Материал  Вид работ   Заказчик     Ответственное лицо\n"
              "1  500                Кирпич    Кладка      ООО          Иванов\n"
              "2  -7                 Цемент    Штукатурка  ООО Ромашка  Петров\n"
-             "3  1 200,50           Ёлка      Монтаж      ооо ромашка  Сидоров\n"}},
+             "3  1 200,50           Ёлка      Монтаж      ооо ромашка  Сидоров\n"},
+     .runsAsProcess = true},
     {.name = "list as tsv, its escapes",
      .arguments = {"list", "--format=tsv", "escapes.dat"},
      .placed = {{"escapes.dat", kEscapes}},
@@ -801,7 +828,8 @@ const std::vector<CommandCase> kCommandCases = {
                  kBrickLine},
      .err = Complaint("'none.dat': {ENOENT}", "«none.dat»: {ENOENT}"),
      .status = 2,
-     .input = kBrick},
+     .input = kBrick,
+     .runsAsProcess = true},
     {.name = "list several files as tsv, with their names",
      .arguments = {"list", "--format=tsv", "--where=person=ИВАН", "works.dat", "-"},
      .placed = {{"works.dat", kWorks}},
@@ -922,9 +950,9 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "total by a field, its values equal but for case, in descending order of total",
      .arguments = {"total", "--by=customer", "three.dat"},
      .placed = {{"three.dat", kThreeWorks}},
-     .out =
-         {"ООО Ромашка: 1,193.50 (2 sums)\nООО: 500.00 (1 sum)\nIn all: 1,693.50 (3 sums)\n",
-          "ООО Ромашка: 1 193,50 (2 суммы)\nООО: 500,00 (1 сумма)\nВсего: 1 693,50 (3 суммы)\n"}},
+     .out = {"ООО Ромашка: 1,193.50 (2 sums)\nООО: 500.00 (1 sum)\nIn all: 1,693.50 (3 sums)\n",
+             "ООО Ромашка: 1 193,50 (2 суммы)\nООО: 500,00 (1 сумма)\nВсего: 1 693,50 (3 суммы)\n"},
+     .runsAsProcess = true},
     {.name = "total of several files and standard input",
      .arguments = {"total", "--by", "Boss", "works.dat", "-", "empty.dat"},
      .placed = {{"works.dat", kWorks}, {"empty.dat", ""}},

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.hpp"
 #include "commands/commands.hpp"
 #include "commands/messages.hpp"
-#include "commands/options.hpp"
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 #include "tests/command_cases.hpp"
 #include "tests/support/files.hpp"

@@ -40,7 +40,10 @@ expect "customer material person sum work" workreg total --by = ""
 expect "work=" workreg list --where wo
 expect "json lines table tsv" workreg total --format ""
 expect "table tsv" workreg list works.dat --format = t
-expect "cp1251 cp866 utf-8" workreg import --charset ""
+expect "cp1251 cp866 utf-16 utf-16be utf-16le utf-8" workreg import --charset ""
+expect "--help --version" workreg check --
+expect "--help --version" workreg "no such" --
+expect "" workreg list --w=x --zzz
 expect "wine.csv works.dat" workreg export -o w
 expect "folder wine.csv works.dat" workreg list --sort sum ""
 expect "customer= material= person= sum= work=" workreg set works.dat 3 ""

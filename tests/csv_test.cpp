@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
-#include "console/charset.hpp"
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/record_builder.hpp"
 
@@ -220,6 +220,9 @@ TEST(ImportCsv, TakesTheRecords) {
        {kBrick}},
       {"columns in any order, by title or field name, in any case, blanks around",
        " ответственное ЛИЦО ,CONTR,\tВид работ,mater ,Pribil\r\nИванов,ООО,Кладка,Кирпич,500\r\n",
+       {kBrick}},
+      {"a title with Ё for Е, as the queries take it",
+       "Pribil,Mater,Work,Contr,ОТВЕТСТВЁННОЕ лицо\r\n500,Кирпич,Кладка,ООО,Иванов\r\n",
        {kBrick}},
       {"quoted fields: separators and doubled quotes; a quote inside an unquoted field as it is",
        kHeader + "\"a,b\",\"x\"\"y\",5\" pipe,\"\",z\r\n",

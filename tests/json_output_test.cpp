@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 #include "tests/support/memory_storage.hpp"
 #include "tests/support/memory_streams.hpp"

@@ -163,12 +163,12 @@ TEST(Report, NamesAreQuotedAsGnuToolsQuoteThem) {
   };
   for (const auto& c : cases) {
     UseLanguage(Language::English);
-    EXPECT_EQ(Shown(c.name), c.english);
+    EXPECT_EQ(QuotedName(c.name), c.english);
     UseLanguage(Language::Russian);
-    EXPECT_EQ(Shown(c.name), c.russian);
+    EXPECT_EQ(QuotedName(c.name), c.russian);
   }
   UseLanguage(Language::English);
-  EXPECT_EQ(Escaped("a\x1b b"), "a\\033 b");
+  EXPECT_EQ(EscapedName("a\x1b b"), "a\\033 b");
   EXPECT_EQ(NameAsUtf8("\xFF\xD0.dat"), "\uFFFD\uFFFD.dat");
 }
 

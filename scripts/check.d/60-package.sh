@@ -1,10 +1,9 @@
 # The packages: a .deb from a Release build, and a .zip and an installer from the Windows build.
-# Each manual page, the English and the Russian one, must render without a warning and document
-# every text the commands write, and the two must have the same sections; the .deb is unpacked
-# into a scratch root, its program run through a piped session, and lintian must find nothing in
-# it. The .zip must hold the programs and their documents, each its source written for Windows,
-# the programs their manifest and version; the installer must be a 64-bit program (the 70 step
-# runs it under wine).
+# Each manual page, the English and the Russian one, must render without a warning, and the two
+# must have the same sections; the .deb is unpacked into a scratch root, its program run through
+# a piped session, and lintian must find nothing in it. The .zip must hold the programs and their
+# documents, each its source written for Windows, the programs their manifest and version; the
+# installer must be a 64-bit program (the 70 step runs it under wine).
 
 check_packages() {
   echo dpkg-dev groff-base man-db lintian file g++-mingw-w64-x86-64 nsis icoutils python3
@@ -50,23 +49,14 @@ package_build_russian_locale() {
 package_in_russian() { LOCPATH=$PWD/$package_locales LC_ALL=ru_RU.UTF-8 "$@"; }
 package_in_english() { LC_ALL=C.UTF-8 "$@"; }
 
-# Renders cleanly, run by the locale's runner, and every text of the commands' screens and of
-# the menu is in it.
+# Renders cleanly, run by the locale's runner. That it quotes every text of the menu's screens
+# is the manual_page unit test's to check, against the tests' own list of those texts.
 package_check_manual_page() {
-  local page=$1 in_locale=$2 warnings text missing=()
+  local page=$1 in_locale=$2 warnings
   warnings=$(groff -K utf8 -T utf8 -man -ww -z "$page" 2>&1)
   [[ -z $warnings ]] || package_fail "groff warns about $page:"$'\n'"$warnings" || return
   warnings=$("$in_locale" env MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
-  [[ -z $warnings ]] || package_fail "man warns about $page:"$'\n'"$warnings" || return
-  local page_text
-  page_text=$(sed 's/\\-/-/g' "$page")
-  while IFS= read -r text; do
-    text=${text//\\n/}
-    text=$(sed 's/^ *//; s/ *$//' <<<"$text")
-    if [[ -n $text && $page_text != *"$text"* ]]; then missing+=("$text"); fi
-  done < <(sed '/^void WriteBanner/,/^}/d' menu/menu.cpp | cat - console/console.cpp |
-    grep -o 'u8"[^"]*"_cp866' | sed 's/^u8"//; s/"_cp866$//')
-  ((${#missing[@]} == 0)) || package_fail "not in $page: ${missing[*]}"
+  [[ -z $warnings ]] || package_fail "man warns about $page:"$'\n'"$warnings"
 }
 
 package_headings() { sed -n 's/^\.S[HS] *//p' "$1" | sed 's/^"\(.*\)"$/\1/'; }

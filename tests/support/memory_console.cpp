@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "console/console.hpp"
-#include "listfile/file_store.hpp"
 #include "menu/menu.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 
 namespace {
@@ -58,10 +58,10 @@ bool InputIsTerminal() {
 bool OutputIsTerminal() {
   return terminal;
 }
-void ClearScreen() {
-  Write("\f");
+void ClearScreen(const BufferedOutput& output) {
+  output.write("\f");
 }
-void WaitForKey() {
+void WaitForKey(const BufferedOutput&, std::string_view) {
   ++state.keyWaits;
 }
 

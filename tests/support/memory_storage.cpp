@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
 #include "tests/support/require.hpp"
 
@@ -115,8 +115,10 @@ Refuser TheFileItself() {
   return Refuser::File;
 }
 
-const FileStore kMemoryFiles = {ReplaceFile,     ReadFile,         Leftovers,     FileIdOf,
-                                StandardInputId, StandardOutputId, NoSystemError, TheFileItself};
+using Told = FilesTellingWhy<ReplaceFile, ReadFile, NoSystemError, TheFileItself>;
+
+const FileStore kMemoryFiles = {Told::ReplaceFile, Told::ReadFile,  Leftovers,
+                                FileIdOf,          StandardInputId, StandardOutputId};
 
 }  // namespace
 

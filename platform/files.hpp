@@ -15,6 +15,23 @@
 // What became of a file operation; the commands turn it into the operator's message.
 enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed };
 
+// What refused a file's use, so that its message can name it: the file itself; the folder that
+// holds it, which takes no new file beside it to replace it with (a read-only folder, /proc); or
+// the other end of a FIFO, where no process is, to read what a save writes or to write what a
+// load reads.
+enum class Refuser : std::uint8_t { File, Folder, NoReader, NoWriter };
+
+// Why a file could not be used: what failed, the system's own code for why (errno,
+// GetLastError's), 0 where it gave none, and what refused.
+struct FileFailure {
+  FileResult kind;
+  int systemCode = 0;
+  Refuser refuser = Refuser::File;
+};
+
+// What became of a replace or a read: nothing where it was done, or its failure.
+using FileOutcome = std::optional<FileFailure>;
+
 // How large a file that was read is. A regular file's size comes from the file system; anything
 // else (a device, a pipe, a FIFO) tells none, and is read at most one record past what was asked
 // for: bytes is then its exact size when it ended by then, and otherwise a lower bound that
@@ -49,23 +66,17 @@ inline bool SameFile(const FileId& a, const FileId& b) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Where the files are: the system's own, which each platform file provides (file_store_posix.cpp,
-// file_store_windows.cpp), or files in memory that the fuzz targets put in its place. Names are as
+// Where the files are: the system's own, which each platform file provides (files_posix.cpp,
+// files_windows.cpp), or files in memory that the fuzz targets put in its place. Names are as
 // the system takes them (ToSystemName).
-
-// What refused a file's use, so that its message can name it: the file itself; the folder that
-// holds it, which takes no new file beside it to replace it with (a read-only folder, /proc); or
-// the other end of a FIFO, where no process is, to read what a save writes or to write what a
-// load reads.
-enum class Refuser : std::uint8_t { File, Folder, NoReader, NoWriter };
 
 struct FileStore {
   // Replaces the file's content with bytes, so that a failure leaves the earlier file untouched.
-  FileResult (*replaceFile)(const char* name, const char* bytes, std::size_t size);
+  FileOutcome (*replaceFile)(const char* name, const char* bytes, std::size_t size);
   // Reads the file's first bytes, up to capacity, into bytes; size is how many arrived. Given
   // extent, also tells how large the file is (see FileExtent) without reading it to its end.
-  FileResult (*readFile)(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
-                         FileExtent* extent);
+  FileOutcome (*readFile)(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
+                          FileExtent* extent);
   // The temporary files that saves to the named list file left in its folder, by name; none
   // where the folder cannot be read.
   std::vector<Leftover> (*leftovers)(const char* name);
@@ -73,31 +84,14 @@ struct FileStore {
   FileId (*standardInputId)();
   // The disk file that standard output is written to; unknown for a terminal, a pipe or a device.
   FileId (*standardOutputId)();
-  // Why the last replaceFile or readFile that failed did: the system's own code (errno on POSIX,
-  // GetLastError's on Windows), for its own words (SystemErrorText); 0 where it gave none.
-  int (*lastError)();
-  // And what refused it (see Refuser).
-  Refuser (*lastRefuser)();
 };
 
 extern const FileStore kSystemFiles;
-
-// Why a file could not be used: what failed, and the system's own code for why (errno,
-// GetLastError's), 0 where it gave none.
-struct FileFailure {
-  FileResult kind;
-  int systemCode = 0;
-  Refuser refuser = Refuser::File;
-};
 
 // The store the commands use: the system's, or the one put in its place.
 const FileStore& Files();
 // From now on the commands use store, which must outlive its use; for tests and fuzz targets.
 void UseFileStore(const FileStore& store);
-// The failure of the store's replaceFile or readFile that has just returned kind.
-inline FileFailure FailureOf(FileResult kind) {
-  return {kind, Files().lastError(), Files().lastRefuser()};
-}
 
 // ---------------------------------------------------------------------------------------------
 // What the platform files and the files in memory share.
@@ -119,26 +113,24 @@ bool IsTemporarySuffix(std::string_view text);
 // files; names are compared byte for byte.
 bool IsTemporaryNameOf(std::string_view entry, std::string_view target);
 
-// A platform file's replaceFile and readFile as the store gives them: each call remembers the
-// system's code for why it failed, which systemError reads (errno, GetLastError) the moment the
-// call returns, the cleanup after a failure having kept it; lastError tells it.
+// A platform file's replace and read as the store gives them: the system's code for why a call
+// failed (errno, GetLastError's), which the platform file keeps through its cleanup, and what
+// refused, read the moment the call returns into its outcome.
 template <FileResult (*Replace)(const char*, const char*, std::size_t),
           FileResult (*Read)(const char*, char*, std::size_t, std::size_t&, FileExtent*),
-          int (*SystemError)()>
+          int (*SystemError)(), Refuser (*WhatRefused)()>
 struct FilesTellingWhy {
-  static inline int lastError = 0;
-  static FileResult Told(FileResult result) {
-    lastError = result == FileResult::Done ? 0 : SystemError();
-    return result;
+  static FileOutcome Told(FileResult result) {
+    if (result == FileResult::Done) return std::nullopt;
+    return FileFailure{result, SystemError(), WhatRefused()};
   }
-  static FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
+  static FileOutcome ReplaceFile(const char* name, const char* bytes, std::size_t size) {
     return Told(Replace(name, bytes, size));
   }
-  static FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
-                             FileExtent* extent) {
+  static FileOutcome ReadFile(const char* name, char* bytes, std::size_t capacity,
+                              std::size_t& size, FileExtent* extent) {
     return Told(Read(name, bytes, capacity, size, extent));
   }
-  static int LastError() { return lastError; }
 };
 
 // Provided by each platform file: random bytes from the system's generator.

@@ -28,14 +28,22 @@ constexpr bool IsAsciiLetter(int c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Names and keywords of ASCII, in any case.
+// A character as texts are compared case apart, the one fold of the program: Latin and Cyrillic
+// letters in lower case, and Ё, ё as е, as Russian readers take them for one letter.
+constexpr char32_t FoldedCase(char32_t c) {
+  if (c >= U'A' && c <= U'Z') return c + 0x20;
+  if (c >= U'А' && c <= U'Я') return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) c += 0x50;  // Ѐ to Џ: Ё, Є, Ї, Ў among them
+  return c == U'ё' ? U'е' : c;
+}
+
+// Names and keywords of ASCII, in any case; a byte of another charset is compared as it is.
 constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldedCase(static_cast<unsigned char>(a[i])) !=
+        FoldedCase(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -92,12 +100,53 @@ constexpr char32_t Cp866ToUnicode(unsigned char byte) {
   return byte < 0x80 ? char32_t{byte} : char32_t{kCp866UpperHalf[byte - 0x80]};
 }
 
+// The way back from a code point to its CP866 byte, made from the table above at compile time:
+// the upper half's code points lie in a few pages of 256 (Latin-1, Cyrillic, the letter-like
+// symbols, the mathematical operators, box drawing), so a character takes two lookups, where a
+// scan of the table would take up to 128 comparisons.
+namespace cp866_pages {
+
+consteval std::size_t PageCount() {
+  bool used[256]{};
+  std::size_t count = 1;  // page 0 holds no upper-half byte: what every other page leads to
+  for (char16_t codePoint : kCp866UpperHalf)
+    if (!used[codePoint >> 8]) {
+      used[codePoint >> 8] = true;
+      ++count;
+    }
+  return count;
+}
+
+struct Pages {
+  // For each page of the Basic Multilingual Plane, its place in bytes (0 where it has none); in
+  // bytes, each code point's CP866 byte, 0 where CP866 has none.
+  unsigned char pageOf[256]{};
+  unsigned char bytes[PageCount()][256]{};
+};
+
+consteval Pages MakePages() {
+  Pages pages;
+  std::size_t made = 1;
+  for (std::size_t i = 0; i < 128; ++i) {
+    const char16_t codePoint = kCp866UpperHalf[i];
+    unsigned char& page = pages.pageOf[codePoint >> 8];
+    if (page == 0) page = static_cast<unsigned char>(made++);
+    pages.bytes[page][codePoint & 0xFF] = static_cast<unsigned char>(0x80 + i);
+  }
+  return pages;
+}
+
+inline constexpr Pages kPages = MakePages();
+
+}  // namespace cp866_pages
+
 // The CP866 byte for a code point, or -1 where CP866 has none.
 constexpr int UnicodeToCp866(char32_t codePoint) {
   if (codePoint < 0x80) return static_cast<int>(codePoint);
-  for (int i = 0; i < 128; ++i)
-    if (kCp866UpperHalf[i] == codePoint) return 0x80 + i;
-  return -1;
+  if (codePoint > 0xFFFF) return -1;
+  const unsigned char page = cp866_pages::kPages.pageOf[codePoint >> 8];
+  const unsigned char byte = cp866_pages::kPages.bytes[page][codePoint & 0xFF];
+  return byte != 0 ? byte : -1;
 }
 
 constexpr char32_t Cp1251ToUnicode(unsigned char byte) {
@@ -259,7 +308,7 @@ inline std::string HexBytes(std::string_view bytes) {
 // message's own text: every C0 control and DEL in caret notation ("^[", "^M"), every byte that is
 // no well-formed character, and every C1 control, as "\xHH", and a character that hides text as
 // "\uHHHH"; everything else as it is.
-inline std::string VisibleText(std::string_view utf8) {
+inline std::string TextForMessage(std::string_view utf8) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   std::string shown;
   for (std::size_t i = 0; i < utf8.size();) {

@@ -40,6 +40,11 @@ class SignalsHeld {
   sigset_t previous_;
 };
 
+// Gives signals a handler for the rest of the run, with one call for each. A signal that the
+// program was started with ignored stays ignored; while the handler runs, the other signals of
+// the set are held back, and it interrupts a system call that waits (EINTR).
+void HandleForTheRun(std::span<const int> signals, void (*handler)(int));
+
 // Gives signals a handler for as long as it lives, then puts the earlier actions back. A signal
 // that the program was started with ignored (nohup, a background job) stays ignored. While the
 // handler runs, the other signals of the set are held back. The handler interrupts a system

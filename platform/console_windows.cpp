@@ -20,12 +20,6 @@
 //   ERROR_OPERATION_ABORTED            a read that Ctrl+C or Ctrl+Break broke off; the console's
 //                                      default handler ends the program with the status Windows
 //                                      gives it, so the read is never taken for the end of input
-//
-// The command line's texts are UTF-8 inside:
-//   GetUserDefaultUILanguage           the user's display language
-//   WriteConsoleW                      texts at a console, in UTF-16
-//   _setmode(_O_TEXT / _O_BINARY)      redirected texts as UTF-8 with CR LF line ends; file
-//                                      contents (a CSV) and standard input as bytes, unchanged
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -39,8 +33,48 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "console/console.hpp"
-#include "console/text_streams.hpp"
+#include "charset/charset.hpp"
+#include "platform/console_device.hpp"
+#include "platform/console_windows.hpp"
+
+// The standard handle when it is a console, otherwise none.
+HANDLE ConsoleBehind(DWORD standardHandle) {
+  HANDLE handle = GetStdHandle(standardHandle);
+  DWORD mode;
+  return GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+HANDLE OutputConsole() {
+  static const HANDLE console = ConsoleBehind(STD_OUTPUT_HANDLE);
+  return console;
+}
+
+bool OutputIsTerminal() {
+  return OutputConsole() != nullptr;
+}
+
+// False once the console is gone: the output is lost, not the session.
+bool WriteConsoleAll(HANDLE console, const wchar_t* text, std::size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!WriteConsoleW(console, text, static_cast<DWORD>(size), &written, nullptr) || written == 0)
+      return false;
+    text += written;
+    size -= written;
+  }
+  return true;
+}
+
+// False once nobody is left to read it: the output is lost, not the session.
+bool WriteRedirected(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    int written = _write(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
 
 namespace {
 
@@ -64,22 +98,8 @@ void UseTextMode() {
   state.textModeSet = true;
 }
 
-// Which streams are consoles is a fact of how the program was started: asked once.
-
-// The standard handle when it is a console, otherwise none.
-HANDLE ConsoleBehind(DWORD standardHandle) {
-  HANDLE handle = GetStdHandle(standardHandle);
-  DWORD mode;
-  return GetConsoleMode(handle, &mode) ? handle : nullptr;
-}
-
 HANDLE InputConsole() {
   static const HANDLE console = ConsoleBehind(STD_INPUT_HANDLE);
-  return console;
-}
-
-HANDLE OutputConsole() {
-  static const HANDLE console = ConsoleBehind(STD_OUTPUT_HANDLE);
   return console;
 }
 
@@ -106,18 +126,6 @@ bool BrokenOff(BOOL read, DWORD got) {
   return read && got == 0 && GetLastError() == ERROR_OPERATION_ABORTED;
 }
 
-// False once the console is gone: the output is lost, not the session.
-bool WriteConsoleAll(HANDLE console, const wchar_t* text, std::size_t size) {
-  while (size > 0) {
-    DWORD written = 0;
-    if (!WriteConsoleW(console, text, static_cast<DWORD>(size), &written, nullptr) || written == 0)
-      return false;
-    text += written;
-    size -= written;
-  }
-  return true;
-}
-
 void WriteToConsole(const char* bytes, std::size_t size) {
   wchar_t text[4096];
   std::size_t length = 0;
@@ -131,17 +139,6 @@ void WriteToConsole(const char* bytes, std::size_t size) {
     text[length++] = static_cast<wchar_t>(Cp866ToUnicode(byte));
   }
   WriteConsoleAll(OutputConsole(), text, length);
-}
-
-// False once nobody is left to read it: the output is lost, not the session.
-bool WriteRedirected(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    int written = _write(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 bool IsLowSurrogate(wchar_t unit) {
@@ -207,13 +204,9 @@ bool InputIsTerminal() {
   return InputConsole() != nullptr;
 }
 
-bool OutputIsTerminal() {
-  return OutputConsole() != nullptr;
-}
-
-void ClearScreen() {
+void ClearScreen(const BufferedOutput& output) {
   if (!OutputConsole()) return;  // a redirected stream keeps just the line end
-  FlushOutput();
+  output.flush();
   CONSOLE_SCREEN_BUFFER_INFO screen;
   if (!GetConsoleScreenBufferInfo(OutputConsole(), &screen)) return;
   DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
@@ -278,8 +271,8 @@ void TakeSecondHalf(const INPUT_RECORD& press) {
 // One key press from the console keyboard, taken as the console reports it: whole, whatever the
 // code page, and without echo. Key releases, mouse and window events, and a modifier or lock
 // key pressed alone are passed over. Keys pressed after it stay for the next read.
-void WaitForKey() {
-  FlushOutput();
+void WaitForKey(const BufferedOutput& output, std::string_view) {
+  output.flush();
   // Nobody sees the line where standard output is redirected, so nobody is waited for.
   if (!OutputConsole() || !ConsoleKeyboard()) return;
   INPUT_RECORD event;
@@ -304,109 +297,3 @@ void Reset() {
 const ConsoleDevice kSystemConsole = {ReadInput,       WriteOutput,      FirstWriteError,
                                       InputIsTerminal, OutputIsTerminal, ClearScreen,
                                       WaitForKey,      NameInUtf8,       Reset};
-
-// --- the command line ------------------------------------------------------------------------
-
-namespace {
-
-// With a CR before every LF, as a console line ends.
-std::wstring ConsoleTextOf(std::string_view utf8) {
-  int size =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  std::wstring text;
-  for (wchar_t unit : wide) {
-    if (unit == L'\n') text += L'\r';
-    text += unit;
-  }
-  return text;
-}
-
-HANDLE ErrorConsole() {
-  static const HANDLE console = ConsoleBehind(STD_ERROR_HANDLE);
-  return console;
-}
-
-}  // namespace
-
-bool UserReadsRussian() {
-  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
-}
-
-bool DecodeSystemCharacter(std::string_view text, std::size_t& i, char32_t& codePoint) {
-  return DecodeUtf8(text, i, codePoint);
-}
-
-// FormatMessageW's text ends its sentence with a period and a line end, which a message
-// after a name does not.
-std::string SystemErrorText(int code) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring words(text ? text : L"", length);
-  LocalFree(text);
-  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
-                            words.back() == L' ' || words.back() == L'.'))
-    words.pop_back();
-  return Utf8FromUtf16(std::wstring_view(words));
-}
-
-namespace {
-
-// Why the last write or read of a stream failed, in the system's codes: the runtime keeps the
-// one beneath its errno in _doserrno.
-int streamError = 0;
-
-bool ToldBySystem(bool done) {
-  if (!done) streamError = static_cast<int>(GetLastError());
-  return done;
-}
-
-bool ToldByRuntime(bool done) {
-  if (!done) streamError = static_cast<int>(_doserrno);
-  return done;
-}
-
-bool WriteUserText(TextStream stream, std::string_view utf8) {
-  HANDLE console = stream == TextStream::Output ? OutputConsole() : ErrorConsole();
-  if (console) {
-    std::wstring text = ConsoleTextOf(utf8);
-    return ToldBySystem(WriteConsoleAll(console, text.data(), text.size()));
-  }
-  int fd = stream == TextStream::Output ? 1 : 2;
-  _setmode(fd, _O_TEXT);
-  return ToldByRuntime(WriteRedirected(fd, utf8.data(), utf8.size()));
-}
-
-// A console shows every CP866 character, and UTF-8 has them all.
-bool WriteCp866Output(std::string_view cp866) {
-  return WriteUserText(TextStream::Output, Cp866ToUtf8(cp866));
-}
-
-bool WriteOutputBytes(std::string_view bytes) {
-  _setmode(1, _O_BINARY);
-  return ToldByRuntime(WriteRedirected(1, bytes.data(), bytes.size()));
-}
-
-bool ReadInputBytes(char* bytes, std::size_t capacity, std::size_t& size) {
-  _setmode(0, _O_BINARY);
-  while (size < capacity) {
-    int got = _read(0, bytes + size,
-                    static_cast<unsigned>(std::min<std::size_t>(capacity - size, INT_MAX)));
-    if (got < 0) return ToldByRuntime(false);
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-int StreamError() {
-  return streamError;
-}
-
-}  // namespace
-
-const TextStreamDevice kSystemTextStreams = {WriteUserText,    WriteCp866Output, WriteOutputBytes,
-                                             OutputIsTerminal, ReadInputBytes,   StreamError};

@@ -38,8 +38,8 @@
 #include <optional>
 #include <string>
 
-#include "console/charset.hpp"
-#include "listfile/file_store.hpp"
+#include "charset/charset.hpp"
+#include "platform/files.hpp"
 
 struct FileToRead {
   HANDLE handle;
@@ -433,8 +433,7 @@ int SystemError() {
   return static_cast<int>(GetLastError());
 }
 
-using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
+using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError, TheFileItself>;
 
 const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
-                                FileIdOf,          StandardInputId, StandardOutputId,
-                                Told::LastError,   TheFileItself};
+                                FileIdOf,          StandardInputId, StandardOutputId};

@@ -1,15 +1,18 @@
-// The command line's texts in English.
-#include "commands/messages.hpp"
+// The command line's texts in English, whose placeholders say how many values each text takes:
+// in a header, so that every call of Say is checked against them when it is compiled.
+#pragma once
 
-namespace {
+#include <cstdint>
 
-std::size_t EnglishForm(std::uint64_t count) {
+#include "commands/catalogue.hpp"
+
+namespace messages {
+
+constexpr std::size_t EnglishForm(std::uint64_t count) {
   return count == 1 ? 0 : 1;
 }
 
-}  // namespace
-
-constexpr messages::Catalogue messages::kEnglish = MakeCatalogue(
+inline constexpr Catalogue kEnglish = MakeCatalogue(
     {2, EnglishForm},
     {
         {Msg::Help, {R"(Usage: workreg                  the menu of the register
@@ -151,3 +154,5 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::HeadTotal, {"Total"}},
         {Msg::Sums, {"{1} sum", "{1} sums"}},
     });
+
+}  // namespace messages

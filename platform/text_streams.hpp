@@ -30,20 +30,6 @@ bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size);
 // (SystemErrorText); 0 where it gave none.
 int StandardStreamError();
 
-// Russian when the user's language is, as gettext would choose it: on POSIX the first entry
-// of LANGUAGE that names English or Russian, unless the locale is C or POSIX, and otherwise the
-// locale, the first of LC_ALL, LC_MESSAGES and LANG that is set; on Windows the user's display
-// language.
-bool UserReadsRussian();
-// The code point of the character of the system's charset that starts at text[i], with i moved
-// past it: the locale's on POSIX (UTF-8 for C, POSIX and unknown locales), UTF-8 on Windows, as
-// the command line's arguments and file names come. False, with both untouched, where the bytes
-// are no character.
-bool DecodeSystemCharacter(std::string_view text, std::size_t& i, char32_t& codePoint);
-// The system's own words, in UTF-8 and in the user's language where the system has them, for
-// one of its error codes: strerror's on POSIX, FormatMessageW's on Windows.
-std::string SystemErrorText(int code);
-
 // ---------------------------------------------------------------------------------------------
 // The streams' far end: the system's own, which each platform file provides, or one that tests
 // and fuzz targets put in its place.

@@ -1,10 +1,10 @@
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "console/charset.hpp"
+#include "charset/charset.hpp"
 #include "records/records.hpp"
 
 namespace {

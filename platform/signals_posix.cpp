@@ -1,4 +1,4 @@
-#include "console/posix_signals.hpp"
+#include "platform/signals.hpp"
 
 #include <unistd.h>
 
@@ -78,17 +78,35 @@ SignalsHeld::~SignalsHeld() {
   sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-SignalActions::SignalActions(std::span<const int> signals, void (*handler)(int))
-    : signals_(signals) {
+namespace {
+
+// One call a signal puts the handler in and tells the earlier action; a signal that was ignored
+// gets its ignoring straight back. The signals are held back meanwhile, so that an ignored one
+// that comes in between is thrown away with the handler gone, never handled.
+void Handle(std::span<const int> signals, void (*handler)(int), struct sigaction* previous) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   for (int signal : signals)
     sigaddset(&action.sa_mask, signal);
+  SignalsHeld held(signals);
   for (std::size_t i = 0; i < signals.size(); ++i) {
-    sigaction(signals[i], nullptr, &previous_[i]);
-    if (previous_[i].sa_handler != SIG_IGN) sigaction(signals[i], &action, nullptr);
+    sigaction(signals[i], &action, &previous[i]);
+    if (previous[i].sa_handler == SIG_IGN && handler != SIG_IGN)
+      sigaction(signals[i], &previous[i], nullptr);
   }
+}
+
+}  // namespace
+
+void HandleForTheRun(std::span<const int> signals, void (*handler)(int)) {
+  struct sigaction previous[NSIG];
+  Handle(signals, handler, previous);
+}
+
+SignalActions::SignalActions(std::span<const int> signals, void (*handler)(int))
+    : signals_(signals) {
+  Handle(signals, handler, previous_);
 }
 
 SignalActions::~SignalActions() {

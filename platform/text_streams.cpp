@@ -1,14 +1,14 @@
 // What the command line's streams do the same on every platform.
-#include "console/text_streams.hpp"
+#include "platform/text_streams.hpp"
 
-#include "console/charset.hpp"
+#include "charset/charset.hpp"
 
 namespace {
 
 const TextStreamDevice* device = &kSystemTextStreams;
 
 // A CSV's rows end in CR LF, which a terminal takes as the line ends they are.
-bool NeedsCaretAtTerminal(std::string_view bytes, std::size_t i) {
+bool FileByteNeedsCaret(std::string_view bytes, std::size_t i) {
   const auto byte = static_cast<unsigned char>(bytes[i]);
   const bool lineEnd =
       byte == '\n' || (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n');
@@ -28,7 +28,7 @@ bool WriteCp866Text(std::string_view cp866) {
 bool WriteFileContent(std::string_view bytes) {
   if (!device->outputIsTerminal()) return device->writeBytes(bytes);
   std::string shown;
-  InCaretNotation(bytes, NeedsCaretAtTerminal, [&](std::string_view run) { shown += run; });
+  InCaretNotation(bytes, FileByteNeedsCaret, [&](std::string_view run) { shown += run; });
   return device->writeText(TextStream::Output, shown);
 }
 

@@ -25,12 +25,17 @@
 //                                 folder, so that the new name itself survives a power cut; a
 //                                 file system that cannot sync a folder at all (EINVAL, ENOTSUP)
 //                                 has done what it can
-//   sigaction, sigprocmask        every ending signal during a save removes the temporary file
-//                                 (unlinkat, async-signal-safe) and re-raises with the default
-//                                 action, from the first save on; a signal ignored then stays
-//                                 ignored; SIGXFSZ and SIGPIPE are ignored first, so that an
-//                                 over-size file or a FIFO whose reader left is a write error,
-//                                 not the end of the program and of the register with it
+//   sigprocmask, sigaction        no ending signal leaves a temporary file behind. One that comes
+//                                 before a nameless file has its name ends the program, and the
+//                                 file with it; from the name on, the ending signals are held
+//                                 back until the file is renamed or removed, a few calls that do
+//                                 not wait. A file named from the start has a handler that
+//                                 removes it (unlinkat, async-signal-safe) and re-raises with the
+//                                 default action, put in place once a run, by the first save
+//                                 that needs it; a signal ignored then stays ignored. SIGXFSZ and
+//                                 SIGPIPE are ignored first, so that an over-size file or a FIFO
+//                                 whose reader left is a write error, not the end of the program
+//                                 and of the register with it
 //   fstat, stat, fdopendir        a file's size and identity, and the temporary files left in a
 //                                 list file's folder
 #include <dirent.h>
@@ -48,8 +53,8 @@
 #include <iterator>
 #include <optional>
 
-#include "console/posix_signals.hpp"
-#include "listfile/file_store.hpp"
+#include "platform/files.hpp"
+#include "platform/signals.hpp"
 
 struct FileToRead {
   int fd;
@@ -102,11 +107,15 @@ void OnEndingSignal(int number) {
   RaiseWithDefaultAction(number);
 }
 
-// The handler is put in place by the first save and stays for the run: putting it in place and
-// back for each of the fifty-odd ending signals would cost every save more than its writes. The
-// signals of a failed write are ignored by then, and keep their own action outside a save.
+// The handler is put in place by the first save that names its file from the start and stays
+// for the run, never put back: a call for each of the fifty-odd ending signals at every save
+// would cost it more than its writes, and the end of the run needs no earlier action back. A save
+// then only marks its temporary file. The signals of a failed write are ignored by then, and keep
+// their own action outside a save.
 void HandleEndingSignals() {
-  static const SignalActions handled(EndingSignals(), OnEndingSignal);
+  static bool handled = false;
+  if (!handled) HandleForTheRun(EndingSignals(), OnEndingSignal);
+  handled = true;
 }
 
 // Tries random temporary names for target until take(name) makes a file of one: true when it
@@ -139,17 +148,19 @@ bool LinkNameless(int fd, int folder, const char* name) {
 enum class Naming { Late, AtOnce };
 
 // The new content's file beside the target: there until it is renamed over the target, removed
-// by the destructor otherwise, or by the handler when an ending signal comes first. The ending
-// signals are held back while the file gets its name, is renamed or goes, so that the handler
-// never meets a name it does not know of, nor removes a name that is no longer ours. Without a
-// name yet, the file goes with its descriptor, whatever ends the program.
+// by the destructor otherwise, or by the handler when an ending signal comes first. Without a
+// name yet, the file goes with its descriptor, whatever ends the program. A file named late is
+// named with the ending signals held back, and they stay held until it is renamed or removed: its
+// bytes are on the disk by then, and nothing in between waits. A file named from the start has
+// the handler; the signals are held back while it gets its name, is renamed or goes, so that the
+// handler never meets a name it does not know of, nor removes a name that is no longer ours.
 class TemporaryFile {
  public:
   TemporaryFile(int folder, const char* target, mode_t mode, Naming naming) {
-    HandleEndingSignals();
     temporaryFolder = folder;
     if (naming == Naming::Late) fd_ = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ >= 0) return;
+    HandleEndingSignals();
     SignalsHeld held(EndingSignals());
     TakeRandomName(target, [&](const char* name) {
       fd_ = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -173,10 +184,10 @@ class TemporaryFile {
   int fd() const { return fd_; }
   // A file made without a name gets one beside the target; false when the system refuses it.
   bool Name(const char* target) {
-    SignalsHeld held(EndingSignals());
-    if (!temporaryExists)
-      temporaryExists = TakeRandomName(
-          target, [&](const char* name) { return LinkNameless(fd_, temporaryFolder, name); });
+    if (temporaryExists) return true;
+    named_.emplace(EndingSignals());
+    temporaryExists = TakeRandomName(
+        target, [&](const char* name) { return LinkNameless(fd_, temporaryFolder, name); });
     return temporaryExists;
   }
   bool Close() {
@@ -185,14 +196,20 @@ class TemporaryFile {
     return closed;
   }
   bool RenameOver(const char* target) {
-    SignalsHeld held(EndingSignals());
-    if (renameat(temporaryFolder, temporaryName, temporaryFolder, target) != 0) return false;
-    temporaryExists = 0;
+    {
+      SignalsHeld held(EndingSignals());
+      if (renameat(temporaryFolder, temporaryName, temporaryFolder, target) != 0) return false;
+      temporaryExists = 0;
+    }
+    // A signal held back since the name takes its course now, before the folder's sync waits.
+    named_.reset();
     return true;
   }
 
  private:
   int fd_ = -1;
+  // Held from a late name on, and let go after the destructor's removal.
+  std::optional<SignalsHeld> named_;
 };
 
 // Follows a chain of symbolic links to the name they end at, which need not exist yet (a
@@ -424,7 +441,7 @@ int SystemError() {
   return errno;
 }
 
-using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
+using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError, LastRefuser>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,   LeftoversOf,     FileIdOf,
-                                StandardInputId,   StandardOutputId, Told::LastError, LastRefuser};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
+                                FileIdOf,          StandardInputId, StandardOutputId};

@@ -9,8 +9,7 @@
 //                                     more are tried; the program starts no other to inherit it.
 //                                     The command line keeps SIGPIPE's default, as a filter
 //                                     does: a reader that goes away ends it there
-//   setlocale, nl_langinfo(CODESET),  the terminal's charset, read once; the program itself
-//   iconv                             stays in the C locale
+//   the locale's charset              the terminal's (terminal_posix.hpp)
 //   ESC [ H, ESC [ 2 J, ESC [ 3 J     cursor home, clear the screen, clear the scroll-back
 //   /dev/tty                          the key wait reads the controlling terminal, never stdin,
 //                                     and only while standard output is a terminal too
@@ -29,130 +28,21 @@
 //                                     key's read (EINTR), and the wait writes the line
 //   The handlers call only tcsetattr, sigaction, sigprocmask and raise (async-signal-safe), and
 //   the wait holds them back while it restores the modes.
-//
-// The command line's texts are UTF-8 inside and go out in the locale's charset, the terminal's,
-// through iconv (its //TRANSLIT spells out what the charset lacks, as "No" for "№"); records go
-// out byte by byte through the menu's table, "?" for what it lacks. argv and file names are in
-// the locale's charset, decoded by the same iconv as typed input.
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 
-#include "console/console.hpp"
-#include "console/posix_signals.hpp"
-#include "console/text_streams.hpp"
+#include "charset/charset.hpp"
+#include "platform/console_device.hpp"
+#include "platform/signals.hpp"
+#include "platform/terminal_posix.hpp"
 
-namespace {
-
-constexpr char kClearTerminal[] = "\x1b[H\x1b[2J\x1b[3J";
-constexpr std::string_view kLineAnew = "\r\x1b[K";
-// iconv_open's failure, which the interface defines as the value -1 cast to iconv_t.
-bool Opened(iconv_t converter) {
-  return converter != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
-}
-
-// The terminal's charset, and every CP866 byte as the terminal shows it.
-struct TerminalCharset {
-  char codeset[64] = "UTF-8";
-  char encoded[256][8]{};
-  unsigned char encodedSize[256]{};
-  iconv_t decoder;
-
-  TerminalCharset() {
-    if (std::setlocale(LC_CTYPE, "")) {
-      const char* name = nl_langinfo(CODESET);
-      if (std::strcmp(name, "ANSI_X3.4-1968") != 0 && std::strlen(name) < sizeof codeset)
-        std::memcpy(codeset, name, std::strlen(name) + 1);
-    }
-    std::setlocale(LC_CTYPE, "C");
-    iconv_t encoder = iconv_open(codeset, "UTF-32LE");
-    decoder = iconv_open("UTF-32LE", codeset);
-    if (!Opened(encoder) || !Opened(decoder)) {
-      // A charset iconv does not know: speak UTF-8, the common case, rather than nothing.
-      if (Opened(encoder)) iconv_close(encoder);
-      if (Opened(decoder)) iconv_close(decoder);
-      std::memcpy(codeset, "UTF-8", sizeof "UTF-8");
-      encoder = iconv_open(codeset, "UTF-32LE");
-      decoder = iconv_open("UTF-32LE", codeset);
-    }
-    for (int byte = 0; byte < 256; ++byte)
-      EncodeByte(encoder, static_cast<unsigned char>(byte));
-    iconv_close(encoder);
-  }
-
-  void EncodeByte(iconv_t encoder, unsigned char byte) {
-    char32_t codePoint = Cp866ToUnicode(byte);
-    char in[4];
-    for (int i = 0; i < 4; ++i)
-      in[i] = static_cast<char>(codePoint >> (8 * i));
-    char* inPtr = in;
-    std::size_t inLeft = sizeof in;
-    char* outPtr = encoded[byte];
-    std::size_t outLeft = sizeof encoded[byte];
-    bool converted = iconv(encoder, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
-    encodedSize[byte] = static_cast<unsigned char>(converted ? sizeof encoded[byte] - outLeft : 1);
-    if (!converted) encoded[byte][0] = '?';
-  }
-
-  enum class Decoded { Character, NotACharacter, CutShort };
-
-  // The character that starts at in, and how many bytes it took.
-  Decoded DecodeOne(const char* in, std::size_t inSize, std::size_t& used, char32_t& codePoint) {
-    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
-    char* inPtr = const_cast<char*>(in);
-    std::size_t inLeft = inSize;
-    unsigned char utf32[4];
-    char* outPtr = reinterpret_cast<char*>(utf32);
-    std::size_t outLeft = sizeof utf32;
-    const std::size_t result = iconv(decoder, &inPtr, &inLeft, &outPtr, &outLeft);
-    if (outLeft == 0) {
-      codePoint = char32_t{utf32[0]} | char32_t{utf32[1]} << 8 | char32_t{utf32[2]} << 16 |
-                  char32_t{utf32[3]} << 24;
-      used = static_cast<std::size_t>(inPtr - in);
-      return Decoded::Character;
-    }
-    return result == static_cast<std::size_t>(-1) && errno == EINVAL ? Decoded::CutShort
-                                                                     : Decoded::NotACharacter;
-  }
-
-  // Decodes terminal bytes into CP866; a character that CP866 lacks, or a byte that is not a
-  // character at all, becomes "?", marked in lost. Returns how many bytes of in were used: an
-  // incomplete character at the end waits for the rest.
-  std::size_t Decode(const char* in, std::size_t inSize, char* out, bool* lost,
-                     std::size_t& outSize, bool& anyLost) {
-    std::size_t used = 0;
-    outSize = 0;
-    while (used < inSize) {
-      std::size_t length = 1;
-      char32_t codePoint = 0;
-      const Decoded decoded = DecodeOne(in + used, inSize - used, length, codePoint);
-      if (decoded == Decoded::CutShort) return used;
-      const int byte = decoded == Decoded::Character ? UnicodeToCp866(codePoint) : -1;
-      lost[outSize] = byte < 0;
-      anyLost = anyLost || byte < 0;
-      out[outSize++] = static_cast<char>(byte < 0 ? '?' : byte);
-      used += length;
-    }
-    return used;
-  }
-};
-
-TerminalCharset& Charset() {
-  static TerminalCharset charset;
-  return charset;
-}
-
-// Which streams are terminals is a fact of how the program was started: asked once.
 bool InputIsTerminal() {
   static const bool terminal = isatty(STDIN_FILENO);
   return terminal;
@@ -162,6 +52,11 @@ bool OutputIsTerminal() {
   static const bool terminal = isatty(STDOUT_FILENO);
   return terminal;
 }
+
+namespace {
+
+constexpr char kClearTerminal[] = "\x1b[H\x1b[2J\x1b[3J";
+constexpr std::string_view kLineAnew = "\r\x1b[K";
 
 // What the console remembers during a run. The key wait's part is read by its signal handlers
 // too, and is set before they are installed.
@@ -181,6 +76,9 @@ struct ConsoleState {
   volatile std::sig_atomic_t keyModeOn = 0;
   // The wait was stopped and resumed, and its line is to be shown again.
   volatile std::sig_atomic_t resumed = 0;
+  // The console's output, and the line the wait shows, while it waits.
+  const BufferedOutput* output = nullptr;
+  std::string_view pressAnyKey;
 };
 
 ConsoleState state;
@@ -342,9 +240,9 @@ bool FirstKeyByte(unsigned char& byte) {
   for (;;) {
     if (state.resumed) {
       state.resumed = 0;
-      Write(kLineAnew);
-      Write(kPressAnyKey);
-      FlushOutput();
+      state.output->write(kLineAnew);
+      state.output->write(state.pressAnyKey);
+      state.output->flush();
     }
     ssize_t got = read(state.keyTerminal, &byte, 1);
     if (got >= 0 || errno != EINTR) return got == 1;
@@ -374,17 +272,17 @@ std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size)
 
 void WriteOutput(const char* bytes, std::size_t size) {
   if (!OutputIsTerminal()) return WriteStandardOutput(bytes, size);
-  const TerminalCharset& charset = Charset();
+  const Cp866Forms& forms = Charset().Forms();
   char converted[4096];
   std::size_t convertedSize = 0;
   for (std::size_t i = 0; i < size; ++i) {
     auto byte = static_cast<unsigned char>(bytes[i]);
-    if (convertedSize + sizeof charset.encoded[0] > sizeof converted) {
+    if (convertedSize + sizeof forms.bytes[0] > sizeof converted) {
       WriteStandardOutput(converted, convertedSize);
       convertedSize = 0;
     }
-    std::memcpy(converted + convertedSize, charset.encoded[byte], charset.encodedSize[byte]);
-    convertedSize += charset.encodedSize[byte];
+    std::memcpy(converted + convertedSize, forms.bytes[byte], forms.size[byte]);
+    convertedSize += forms.size[byte];
   }
   WriteStandardOutput(converted, convertedSize);
 }
@@ -393,15 +291,17 @@ int FirstWriteError() {
   return state.outputError;
 }
 
-void ClearScreen() {
-  if (!OutputIsTerminal()) return Write("\f");
-  FlushOutput();
+void ClearScreen(const BufferedOutput& output) {
+  if (!OutputIsTerminal()) return output.write("\f");
+  output.flush();
   WriteStandardOutput(kClearTerminal, sizeof kClearTerminal - 1);
 }
 
 // Nobody would see the line where standard output is not a terminal, so nobody is waited for.
-void WaitForKey() {
+void WaitForKey(const BufferedOutput& output, std::string_view pressAnyKey) {
   if (!OutputIsTerminal() || state.noControllingTerminal) return;
+  state.output = &output;
+  state.pressAnyKey = pressAnyKey;
   state.keyTerminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (state.keyTerminal < 0) {
     state.noControllingTerminal = errno == ENXIO;
@@ -412,7 +312,7 @@ void WaitForKey() {
     KeyMode mode;
     // Only now the line shows: a key pressed the moment it appears is neither echoed nor
     // held back until Enter.
-    FlushOutput();
+    output.flush();
     ReadKey();
   }
   close(state.keyTerminal);
@@ -427,10 +327,10 @@ bool NameInTypedCharset(const char* cp866, char* out, std::size_t size) {
       form[0] = static_cast<char>(byte);
       return std::size_t{1};
     });
-  const TerminalCharset& charset = Charset();
-  return ConvertCp866(cp866, out, size, [&charset](unsigned char byte, char* form) {
-    std::memcpy(form, charset.encoded[byte], charset.encodedSize[byte]);
-    return std::size_t{charset.encodedSize[byte]};
+  const Cp866Forms& forms = Charset().Forms();
+  return ConvertCp866(cp866, out, size, [&forms](unsigned char byte, char* form) {
+    std::memcpy(form, forms.bytes[byte], forms.size[byte]);
+    return std::size_t{forms.size[byte]};
   });
 }
 
@@ -443,139 +343,3 @@ void Reset() {
 const ConsoleDevice kSystemConsole = {ReadInput,       WriteOutput,        FirstWriteError,
                                       InputIsTerminal, OutputIsTerminal,   ClearScreen,
                                       WaitForKey,      NameInTypedCharset, Reset};
-
-// --- the command line ------------------------------------------------------------------------
-
-namespace {
-
-bool LocaleSpeaksUtf8() {
-  return std::strcmp(Charset().codeset, "UTF-8") == 0;
-}
-
-// Bytes that are no character of the source charset come out as "?".
-std::string Converted(std::string_view text, const std::string& to, const char* from) {
-  iconv_t converter = iconv_open(to.c_str(), from);
-  if (!Opened(converter)) return std::string(text);
-  std::string out;
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
-  while (inLeft > 0) {
-    char buffer[4096];
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    std::size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      out += '?';
-      ++in;
-      --inLeft;
-    }
-  }
-  iconv_close(converter);
-  return out;
-}
-
-// The locale's name, as gettext takes the messages' one: the first of LC_ALL, LC_MESSAGES and
-// LANG that is set, and C when none is.
-const char* MessagesLocale() {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value) return value;
-  }
-  return "C";
-}
-
-// "ru", "ru_RU", "ru_RU.KOI8-R", "ru@..."; a language's name, or a locale's.
-bool NamesRussian(std::string_view name) {
-  return name.starts_with("ru") && (name.size() == 2 || std::strchr("_.@", name[2]) != nullptr);
-}
-
-bool NamesEnglish(std::string_view name) {
-  return name.starts_with("en") && (name.size() == 2 || std::strchr("_.@", name[2]) != nullptr);
-}
-
-}  // namespace
-
-// LANGUAGE is a list of languages parted by ":", the first one with a translation taken; English
-// needs none. gettext passes it over in the C or POSIX locale, but not in C.UTF-8, and when none
-// of its languages has one, speaks English rather than fall back on the locale.
-bool UserReadsRussian() {
-  const std::string_view locale = MessagesLocale();
-  const char* languages = std::getenv("LANGUAGE");
-  if (!languages || !*languages || locale == "C" || locale == "POSIX") return NamesRussian(locale);
-  for (std::string_view rest = languages; !rest.empty();) {
-    const std::string_view language = rest.substr(0, rest.find(':'));
-    if (NamesRussian(language)) return true;
-    if (NamesEnglish(language)) return false;
-    rest.remove_prefix(std::min(rest.size(), language.size() + 1));
-  }
-  return false;
-}
-
-bool DecodeSystemCharacter(std::string_view text, std::size_t& i, char32_t& codePoint) {
-  if (LocaleSpeaksUtf8()) return DecodeUtf8(text, i, codePoint);
-  std::size_t used = 0;
-  if (Charset().DecodeOne(text.data() + i, text.size() - i, used, codePoint) !=
-      TerminalCharset::Decoded::Character)
-    return false;
-  i += used;
-  return true;
-}
-
-std::string SystemErrorText(int code) {
-  // The locale's messages and charset, as the user's environment names them, in one locale
-  // object made anew from the environment each time and kept for the run: the C library keeps
-  // what it loads for a locale anyway. The program itself stays in the C locale.
-  static locale_t user = nullptr;
-  if (locale_t made = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", user)) user = made;
-  if (!user) return std::strerror(code);
-  std::string text = strerror_l(code, user);
-  const std::string codeset = nl_langinfo_l(CODESET, user);
-  return codeset == "UTF-8" ? text : Converted(text, "UTF-8", codeset.c_str());
-}
-
-namespace {
-
-// Why the last write or read of a stream failed.
-int streamError = 0;
-
-bool Told(bool done) {
-  if (!done) streamError = errno;
-  return done;
-}
-
-bool WriteUserText(TextStream stream, std::string_view utf8) {
-  int fd = stream == TextStream::Output ? STDOUT_FILENO : STDERR_FILENO;
-  if (LocaleSpeaksUtf8()) return Told(WriteAll(fd, utf8.data(), utf8.size()));
-  std::string text = Converted(utf8, std::string(Charset().codeset) + "//TRANSLIT", "UTF-8");
-  return Told(WriteAll(fd, text.data(), text.size()));
-}
-
-// Each byte as the menu's console shows it, through the same table.
-bool WriteCp866Output(std::string_view cp866) {
-  const TerminalCharset& charset = Charset();
-  std::string text;
-  text.reserve(cp866.size() * 2);
-  for (char c : cp866) {
-    const auto byte = static_cast<unsigned char>(c);
-    text.append(charset.encoded[byte], charset.encodedSize[byte]);
-  }
-  return Told(WriteAll(STDOUT_FILENO, text.data(), text.size()));
-}
-
-bool WriteOutputBytes(std::string_view bytes) {
-  return Told(WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()));
-}
-
-bool ReadInputBytes(char* bytes, std::size_t capacity, std::size_t& size) {
-  return Told(ReadAll(STDIN_FILENO, bytes, capacity, size));
-}
-
-int StreamError() {
-  return streamError;
-}
-
-}  // namespace
-
-const TextStreamDevice kSystemTextStreams = {WriteUserText,    WriteCp866Output, WriteOutputBytes,
-                                             OutputIsTerminal, ReadInputBytes,   StreamError};
