@@ -40,8 +40,10 @@ constexpr bool EqualFolded(std::string_view a, std::string_view b) {
   });
 }
 
+// The empty part is in every text, the empty one too.
 constexpr bool ContainsFolded(std::string_view text, std::string_view part) {
-  return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char x, char y) {
+  return part.empty() ||
+         std::search(text.begin(), text.end(), part.begin(), part.end(), [](char x, char y) {
            return FoldedCp866(static_cast<unsigned char>(x)) ==
                   FoldedCp866(static_cast<unsigned char>(y));
          }) != text.end();

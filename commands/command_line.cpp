@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -17,8 +18,10 @@
 #include "commands/command_table.hpp"
 #include "commands/commands.hpp"
 #include "commands/messages.hpp"
+#include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
+#include "listfile/backup.hpp"
 #include "platform/files.hpp"
 #include "platform/locale.hpp"
 #include "platform/text_streams.hpp"
@@ -31,6 +34,10 @@ namespace {
 struct Parsed {
   Request request;
   std::vector<Opt> given;
+  // As given, to be made a Backup once every option is in: -b, -S and --backup=CONTROL.
+  bool backupAsked = false;
+  std::optional<std::string> backupControl;
+  std::optional<std::string> suffix;
 };
 
 const OptionEntry& EntryOf(int id) {
@@ -48,13 +55,13 @@ struct GetoptTable {
   std::vector<option> longOptions;
   std::string shortOptions = ":";
   GetoptTable() {
+    constexpr int kHasArg[] = {no_argument, required_argument, optional_argument};
     for (const OptionEntry& entry : kOptionTable) {
       const int id = static_cast<int>(entry.id);
-      longOptions.push_back(
-          {entry.name, entry.takesValue ? required_argument : no_argument, nullptr, id});
+      longOptions.push_back({entry.name, kHasArg[static_cast<int>(entry.value)], nullptr, id});
       if (entry.shortName)
-        shortOptions +=
-            entry.takesValue ? std::string{entry.shortName, ':'} : std::string{entry.shortName};
+        shortOptions += entry.value == Value::Required ? std::string{entry.shortName, ':'}
+                                                       : std::string{entry.shortName};
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
   }
@@ -112,23 +119,22 @@ bool TakeField(std::string_view value, std::optional<std::size_t>& field) {
   return field.has_value();
 }
 
-// --where FIELD=TEXT, split at the first "=".
 bool TakeCondition(std::string_view value, std::vector<Condition>& where) {
-  const std::size_t equals = value.find('=');
-  if (equals == std::string_view::npos) {
-    UsageError(Say<Msg::NotCondition>(QuotedName(value)));
+  std::string refusal;
+  const std::optional<Condition> condition = ConditionFrom(value, refusal);
+  if (!condition) {
+    UsageError(refusal);
     return false;
   }
+  where.push_back(*condition);
+  return true;
+}
+
+// A --sort field after those given before it.
+bool TakeSortField(std::string_view value, std::vector<std::size_t>& fields) {
   std::optional<std::size_t> field;
-  if (!TakeField(value.substr(0, equals), field)) return false;
-  Condition condition{*field, {}};
-  const std::optional<std::string> refused = RefusedValue(
-      value.substr(equals + 1), condition.text, "--where", kFields[*field].title, SIZE_MAX);
-  if (refused) {
-    UsageError(*refused);
-    return false;
-  }
-  where.push_back(std::move(condition));
+  if (!TakeField(value, field)) return false;
+  fields.push_back(*field);
   return true;
 }
 
@@ -142,22 +148,61 @@ bool TakeFormat(std::string_view value, Format& format) {
   return false;
 }
 
-// A file name, which the system takes only when it has one character at least.
-bool TakeFileName(std::string_view value, std::string& name) {
+// A file name, or a part of one, which the system takes only when it has one character at least.
+bool TakeFileName(Opt id, std::string_view value, std::string& name) {
   if (value.empty()) {
-    UsageError(Say<Msg::NeedsValue>(LongName(static_cast<int>(Opt::Output))));
+    UsageError(Say<Msg::NeedsValue>(LongName(static_cast<int>(id))));
     return false;
   }
   name = value;
   return true;
 }
 
+// The kind of backup named by an option's value or the environment's, where told.
+bool TakeBackupControl(std::string_view value, const std::string& where, BackupControl& control) {
+  const std::optional<BackupControl> named = BackupControlNamed(value);
+  if (!named) {
+    UsageError(Say<Msg::UnknownBackup>(where, QuotedName(value)));
+    return false;
+  }
+  control = *named;
+  return true;
+}
+
+// The backup as cp makes it: none unless -b, --backup or -S asks for one; its kind from
+// --backup=CONTROL, else from VERSION_CONTROL, else existing; a simple backup's suffix from -S,
+// else from SIMPLE_BACKUP_SUFFIX where that is a file name's part, else "~".
+bool TakeBackup(const Parsed& parsed, Backup& backup) {
+  if (!parsed.backupAsked) return true;
+  const char* fromEnvironment = std::getenv("SIMPLE_BACKUP_SUFFIX");
+  if (parsed.suffix)
+    backup.suffix = *parsed.suffix;
+  else if (fromEnvironment && *fromEnvironment && !std::strchr(fromEnvironment, '/'))
+    backup.suffix = fromEnvironment;
+  const char* versionControl = std::getenv("VERSION_CONTROL");
+  backup.control = BackupControl::Existing;
+  if (parsed.backupControl)
+    return TakeBackupControl(*parsed.backupControl, "--backup", backup.control);
+  if (versionControl && *versionControl)
+    return TakeBackupControl(versionControl, "VERSION_CONTROL", backup.control);
+  return true;
+}
+
 // An option into the request, with its value where it takes one; false, with the usage error
 // told, when the value is none of the option's.
-bool Take(Opt id, const char* value, Request& request) {
+bool Take(Opt id, const char* value, Parsed& parsed) {
+  Request& request = parsed.request;
   switch (id) {
     case Opt::Output:
-      return TakeFileName(value, request.output);
+      return TakeFileName(id, value, request.output);
+    case Opt::Backup:
+      parsed.backupAsked = true;
+      if (value) parsed.backupControl = value;
+      return true;
+    case Opt::Suffix:
+      parsed.backupAsked = true;
+      parsed.suffix.emplace();
+      return TakeFileName(id, value, *parsed.suffix);
     case Opt::Charset:
       return TakeCharset(value, request.csv);
     case Opt::Separator:
@@ -165,10 +210,16 @@ bool Take(Opt id, const char* value, Request& request) {
     case Opt::Excel:
       request.csv.excel = true;
       return true;
+    case Opt::Append:
+      request.append = true;
+      return true;
+    case Opt::IgnoreUnknown:
+      request.csv.ignoreUnknown = true;
+      return true;
     case Opt::Where:
       return TakeCondition(value, request.where);
     case Opt::Sort:
-      return TakeField(value, request.sortField);
+      return TakeSortField(value, request.sortFields);
     case Opt::Reverse:
       request.reverse = true;
       return true;
@@ -202,10 +253,10 @@ bool ParseArguments(std::vector<std::string>& arguments, Parsed& parsed) {
       return false;
     }
     parsed.given.push_back(static_cast<Opt>(id));
-    if (!Take(static_cast<Opt>(id), optarg, parsed.request)) return false;
+    if (!Take(static_cast<Opt>(id), optarg, parsed)) return false;
   }
   parsed.request.operands.assign(argv.begin() + optind, argv.end() - 1);
-  return true;
+  return TakeBackup(parsed, parsed.request.backup);
 }
 
 bool Given(const Parsed& parsed, Opt id) {

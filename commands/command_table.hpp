@@ -22,6 +22,8 @@ enum class Opt {
   Help = 'h',
   Version = 'V',
   Output = 'o',
+  Backup = 'b',
+  Suffix = 'S',
   Excel = 0x100,
   Charset,
   Separator,
@@ -30,35 +32,49 @@ enum class Opt {
   Reverse,
   Format,
   By,
+  Append = 0x300,
+  IgnoreUnknown,
 };
+
+// Whether an option takes a value; an optional one only after "=" of its long name, as GNU
+// tools take one.
+enum class Value { None, Required, Optional };
 
 struct OptionEntry {
   Opt id;
-  char shortName;  // after "-"; '\0' for none
-  bool takesValue;
+  char shortName;  // after "-"; '\0' for none; never with an optional value
+  Value value;
   const char* name;  // the long name, after "--"
 };
 
 inline constexpr OptionEntry kOptionTable[] = {
-    {Opt::Help, 'h', false, "help"},
-    {Opt::Version, 'V', false, "version"},
-    {Opt::Output, 'o', true, "output"},
-    {Opt::Excel, '\0', false, "excel"},
-    {Opt::Charset, '\0', true, "charset"},
-    {Opt::Separator, '\0', true, "separator"},
-    {Opt::Where, '\0', true, "where"},
-    {Opt::Sort, '\0', true, "sort"},
-    {Opt::Reverse, '\0', false, "reverse"},
-    {Opt::Format, '\0', true, "format"},
-    {Opt::By, '\0', true, "by"},
+    {Opt::Help, 'h', Value::None, "help"},
+    {Opt::Version, 'V', Value::None, "version"},
+    {Opt::Output, 'o', Value::Required, "output"},
+    {Opt::Backup, 'b', Value::Optional, "backup"},
+    {Opt::Suffix, 'S', Value::Required, "suffix"},
+    {Opt::Excel, '\0', Value::None, "excel"},
+    {Opt::Charset, '\0', Value::Required, "charset"},
+    {Opt::Separator, '\0', Value::Required, "separator"},
+    {Opt::Where, '\0', Value::Required, "where"},
+    {Opt::Sort, '\0', Value::Required, "sort"},
+    {Opt::Reverse, '\0', Value::None, "reverse"},
+    {Opt::Format, '\0', Value::Required, "format"},
+    {Opt::By, '\0', Value::Required, "by"},
+    {Opt::Append, '\0', Value::None, "append"},
+    {Opt::IgnoreUnknown, '\0', Value::None, "ignore-unknown"},
 };
 
 // The options that a command takes beside --help and --version, which stand for themselves with
-// any command or none.
+// any command or none. Every command that replaces a file makes backups of it.
 inline constexpr Opt kListOptions[] = {Opt::Where, Opt::Sort, Opt::Reverse, Opt::Format};
-inline constexpr Opt kTotalOptions[] = {Opt::By, Opt::Format};
-inline constexpr Opt kExportOptions[] = {Opt::Excel, Opt::Output};
-inline constexpr Opt kImportOptions[] = {Opt::Excel, Opt::Charset, Opt::Separator};
+inline constexpr Opt kTotalOptions[] = {Opt::Where, Opt::By, Opt::Format};
+inline constexpr Opt kEditOptions[] = {Opt::Backup, Opt::Suffix};
+inline constexpr Opt kExportOptions[] = {Opt::Where, Opt::Excel, Opt::Output, Opt::Backup,
+                                         Opt::Suffix};
+inline constexpr Opt kImportOptions[] = {Opt::Excel,  Opt::Charset,       Opt::Separator,
+                                         Opt::Append, Opt::IgnoreUnknown, Opt::Backup,
+                                         Opt::Suffix};
 
 inline constexpr std::size_t kAnyNumber = SIZE_MAX;
 
@@ -75,9 +91,9 @@ inline constexpr CommandEntry kCommands[] = {
     {"list", Say<Msg::FilesOperand>, 1, kAnyNumber, kListOptions, ListCommand},
     {"check", Say<Msg::FilesOperand>, 1, kAnyNumber, {}, CheckCommand},
     {"total", Say<Msg::FilesOperand>, 1, kAnyNumber, kTotalOptions, TotalCommand},
-    {"add", Say<Msg::AddOperands>, 6, 6, {}, AddCommand},
-    {"delete", Say<Msg::DeleteOperands>, 2, kAnyNumber, {}, DeleteCommand},
-    {"set", Say<Msg::SetOperands>, 3, kAnyNumber, {}, SetCommand},
+    {"add", Say<Msg::AddOperands>, 6, 6, kEditOptions, AddCommand},
+    {"delete", Say<Msg::DeleteOperands>, 2, kAnyNumber, kEditOptions, DeleteCommand},
+    {"set", Say<Msg::SetOperands>, 3, kAnyNumber, kEditOptions, SetCommand},
     {"export", Say<Msg::FileOperand>, 1, 1, kExportOptions, ExportCommand},
     {"import", Say<Msg::CsvAndFileOperands>, 2, 2, kImportOptions, ImportCommand},
 };

@@ -516,8 +516,13 @@ struct RowShape {
 
 class CsvReading {
  public:
-  CsvReading(const Text& text, bool excel, TJes* records, CsvProblems& problems)
-      : text_(text), excel_(excel), records_(records), problems_(problems) {}
+  CsvReading(const Text& text, const CsvOptions& options, TJes* records, CsvProblems& problems)
+      : text_(text),
+        excel_(options.excel),
+        ignoreUnknown_(options.ignoreUnknown),
+        room_(static_cast<std::size_t>(options.room)),
+        records_(records),
+        problems_(problems) {}
 
   // Reads every row; the number of records taken.
   int Read(const Layout& layout) {
@@ -540,7 +545,7 @@ class CsvReading {
     }
     if (!headerRead_) problems_.Add({CsvProblem::NoHeader});
     if (tooManyTold_) problems_.told[*tooManyTold_].number = static_cast<std::uint32_t>(dataRows_);
-    return static_cast<int>(std::min(dataRows_, static_cast<std::size_t>(kCapacity)));
+    return static_cast<int>(std::min(dataRows_, room_));
   }
 
  private:
@@ -577,6 +582,7 @@ class CsvReading {
   void TakeHeader(RowReader& reader, const RowShape& shape) {
     const std::size_t line = reader.Line();
     columns_ = shape.fields;
+    leftOutAt_.assign(shape.fields, false);
     for (std::size_t i = 0; i < shape.fields; ++i) {
       bool last = false;
       const Field field = reader.Next(last);
@@ -589,7 +595,10 @@ class CsvReading {
       const Named named = NameOf(field, text_.charset);
       if (named.untitled) continue;
       const std::string shown = FieldInMessage(field, text_.charset);
-      if (named.column == kFieldCount)
+      if (named.column == kFieldCount && ignoreUnknown_) {
+        problems_.leftOut.push_back({CsvProblem::UnknownColumn, line, {}, shown});
+        leftOutAt_[i] = true;
+      } else if (named.column == kFieldCount)
         Tell({CsvProblem::UnknownColumn, line, {}, shown});
       else if (columnAt_[named.column])
         Tell({CsvProblem::RepeatedColumn, line, {}, shown});
@@ -613,9 +622,11 @@ class CsvReading {
 
   void TakeRow(RowReader& reader, const RowShape& shape) {
     const std::size_t number = ++dataRows_;
-    if (number == kCapacity + 1) {
+    if (number == room_ + 1) {
       if (problems_.told.size() < kProblemsTold) tooManyTold_ = problems_.told.size();
-      Tell({CsvProblem::TooManyRows, reader.Line()});
+      Tell({.kind = CsvProblem::TooManyRows,
+            .line = reader.Line(),
+            .limit = static_cast<std::uint32_t>(room_)});
     }
     if (shape.unclosed) {
       Skip(reader);
@@ -629,7 +640,7 @@ class CsvReading {
             static_cast<std::uint32_t>(shape.fields)});
       return Skip(reader);
     }
-    TJes* record = number <= kCapacity ? &records_[number - 1] : nullptr;
+    TJes* record = number <= room_ ? &records_[number - 1] : nullptr;
     if (record) *record = {};
     for (std::size_t i = 0; i < shape.fields; ++i) {
       bool last = false;
@@ -637,7 +648,7 @@ class CsvReading {
       const std::size_t k = ColumnAt(i);
       if (k < kFieldCount)
         TakeField(field, k, record);
-      else if (!HoldsOnlyBlanks(field, text_.charset))
+      else if (!leftOutAt_[i] && !HoldsOnlyBlanks(field, text_.charset))
         Tell({CsvProblem::UntitledField, field.line, {}, {}, static_cast<std::uint32_t>(i + 1)});
     }
   }
@@ -715,10 +726,13 @@ class CsvReading {
 
   const Text& text_;
   const bool excel_;
+  const bool ignoreUnknown_;
+  const std::size_t room_;
   TJes* const records_;
   CsvProblems& problems_;
   bool headerRead_ = false;
-  std::size_t columns_ = 0;                                       // the header row's fields
+  std::size_t columns_ = 0;      // the header row's fields
+  std::vector<bool> leftOutAt_;  // the header positions of the columns left out
   std::array<std::optional<std::size_t>, kFieldCount> columnAt_;  // each column's position
   std::array<std::string, kFieldCount> names_;                    // as the header row spells them
   std::size_t dataRows_ = 0;
@@ -818,6 +832,6 @@ bool ImportCsv(std::string_view bytes, const CsvOptions& options, TJes* records,
     problems.Add({CsvProblem::BadSepLine, 1});
     return false;
   }
-  count = CsvReading(*text, options.excel, records, problems).Read(layout);
+  count = CsvReading(*text, options, records, problems).Read(layout);
   return problems.Empty();
 }

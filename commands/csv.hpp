@@ -58,6 +58,8 @@ struct CsvOptions {
   CsvCharset charset = CsvCharset::Detect;
   char separator = '\0';  // none: a "sep=" line's, else the first ",", ";" or TAB of the header
   bool excel = false;     // takes off the "'" that an export for a spreadsheet put in front
+  bool ignoreUnknown = false;  // a column the register has no field for left out, not refused
+  int room = kCapacity;        // how many records it may take: fewer after a register's own
 };
 
 struct CsvProblem {
@@ -70,7 +72,7 @@ struct CsvProblem {
     UnclosedQuote,
     TextAfterQuote,
     FieldCount,        // number: how many fields the row has
-    TooManyRows,       // number: how many data rows the CSV has
+    TooManyRows,       // number: how many data rows the CSV has; limit: the room for them
     NotInCharset,      // text: the bytes, as a message shows them; charset: whose they are not
     ControlCharacter,  // number: the code point
     NotInCp866,        // text: the character, number: its code point
@@ -98,11 +100,13 @@ inline constexpr std::size_t kProblemsTold = 20;
 struct CsvProblems {
   std::vector<CsvProblem> told;
   std::size_t total = 0;
+  // No problems: the columns left out under ignoreUnknown, as UnknownColumn, to be warned of.
+  std::vector<CsvProblem> leftOut;
   void Add(CsvProblem problem);
   bool Empty() const { return total == 0; }
 };
 
-// Takes a whole CSV into records, which has room for kCapacity of them, as CP866 fields
+// Takes a whole CSV into records, which has room for options.room of them, as CP866 fields
 // followed by zero bytes to their widths, and sets count. It reads the CSV a row at a time and
 // holds no more than the row at hand: any CSV is read within a few kilobytes besides its bytes
 // (and, for UTF-16, their UTF-8). Blank rows (nothing but separators and blanks, no quote) at the

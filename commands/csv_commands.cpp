@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charset/charset.hpp"
 #include "commands/csv.hpp"
 #include "commands/messages.hpp"
+#include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
+#include "listfile/backup.hpp"
 #include "listfile/list_file.hpp"
 #include "platform/text_streams.hpp"
 
@@ -39,7 +42,9 @@ std::string Described(const CsvProblem& problem) {
     case CsvProblem::FieldCount:
       return Say<Msg::CsvFieldCount>(number);
     case CsvProblem::TooManyRows:
-      return Say<Msg::CsvTooManyRows>(number);
+      return problem.limit == kCapacity
+                 ? Say<Msg::CsvTooManyRows>(number)
+                 : Say<Msg::CsvNoRoom>(number, std::to_string(problem.limit));
     case CsvProblem::NotInCharset:
       return Say<Msg::CsvNotInCharset>(problem.text, CsvCharsetName(problem.charset));
     case CsvProblem::ControlCharacter:
@@ -104,41 +109,73 @@ bool WritesOverItsInput(const std::string& written, const std::string& read) {
   return true;
 }
 
+// The same for the file and the backup a command would make of it, as cp refuses a backup that
+// would destroy its source.
+bool WritesOverItsInput(const std::string& written, const Backup& backup, const std::string& read) {
+  if (WritesOverItsInput(written, read)) return true;
+  const std::optional<std::string> backupName = BackupNameFor(written, backup);
+  return backupName && WritesOverItsInput(*backupName, read);
+}
+
+// The size bytes of the CSV read into csvBytes, as records after those the register holds; what
+// is wrong with it is told into problems instead. The columns left out are warned of at once.
+void TakeCsv(const std::string& csvName, std::size_t size, CsvOptions options, Register& list,
+             std::vector<std::string>& problems) {
+  options.room = kCapacity - list.Count();
+  CsvProblems found;
+  int count = 0;
+  if (size > kMostCsvBytes)
+    found.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
+  else
+    ImportCsv({csvBytes, size}, options, list.Slots().data() + list.Count(), count, found);
+  std::vector<std::string> leftOut;
+  for (const CsvProblem& column : found.leftOut)
+    leftOut.push_back(csvName + ":" + std::to_string(column.line) + ": " +
+                      Say<Msg::CsvColumnLeftOut>(column.text));
+  Complain(leftOut);
+  problems = Told(csvName, found);
+  if (problems.empty()) list.SetCount(list.Count() + count);
+}
+
 }  // namespace
 
 int ExportCommand(const Request& request) {
-  if (request.output != "-" && WritesOverItsInput(request.output, request.operands[1]))
+  if (request.output != "-" &&
+      WritesOverItsInput(request.output, request.backup, request.operands[1]))
     return kFailed;
   if (request.output == "-" && ReadsItsOwnOutput({request.operands[1]})) return kFailed;
   const LoadedList loaded = LoadList(request.operands[1]);
   if (loaded.failure) return FileError(QuotedName(request.operands[1]), *loaded.failure);
   Complain(UnreadParts(QuotedName(request.operands[1]), loaded.extent));
+  std::vector<TJes> chosen;
+  for (int number : ChosenRecords(loaded.list, request))
+    chosen.push_back(loaded.list.Record(number));
   const std::string csv =
-      ExportCsv(loaded.list.Slots().data(), loaded.list.Count(), request.csv.excel);
+      ExportCsv(chosen.data(), static_cast<int>(chosen.size()), request.csv.excel);
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
-  const FileOutcome written = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
-  return written ? FileError(QuotedName(request.output), *written) : kDone;
+  const std::optional<WriteFailure> failed =
+      ReplaceBackingUp(request.output, request.backup, csv.data(), csv.size());
+  return failed ? FileError(QuotedName(failed->name), failed->failure) : kDone;
 }
 
 int ImportCommand(const Request& request) {
   const std::string& csvName = request.operands[1];
   const std::string& file = request.operands[2];
   const bool standardInput = csvName == "-";
-  if (WritesOverItsInput(file, csvName)) return kFailed;
+  if (WritesOverItsInput(file, request.backup, csvName)) return kFailed;
   std::size_t size = 0;
   if (const FileOutcome failure = ReadCsv(csvName, size))
     return standardInput ? InputFailed() : FileError(QuotedName(csvName), *failure);
-  CsvProblems problems;
+  const std::string shownCsv = standardInput ? Say<Msg::StandardInput>() : EscapedName(csvName);
+  if (request.append)
+    return Update(file, Missing::IsEmpty, request.backup,
+                  [&](Register& list, const std::string&, std::vector<std::string>& problems) {
+                    TakeCsv(shownCsv, size, request.csv, list, problems);
+                  });
   Register list;
-  int count = 0;
-  if (size > kMostCsvBytes)
-    problems.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
-  else
-    ImportCsv({csvBytes, size}, request.csv, list.Slots().data(), count, problems);
-  if (!problems.Empty())
-    return Refuse(Told(standardInput ? Say<Msg::StandardInput>() : EscapedName(csvName), problems),
-                  QuotedName(file));
-  list.SetCount(count);
-  const FileOutcome failure = SaveList(file, list);
-  return failure ? FileError(QuotedName(file), *failure) : kDone;
+  std::vector<std::string> problems;
+  TakeCsv(shownCsv, size, request.csv, list, problems);
+  if (!problems.empty()) return Refuse(std::move(problems), QuotedName(file));
+  const std::optional<WriteFailure> failed = SaveList(file, list, request.backup);
+  return failed ? FileError(QuotedName(failed->name), failed->failure) : kDone;
 }

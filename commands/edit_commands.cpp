@@ -14,30 +14,6 @@
 
 namespace {
 
-// The list file changed by change(list, problems), which tells what it refuses into problems;
-// nothing is written unless it refuses nothing. A file that a load takes only in part is refused,
-// since writing it back would lose the rest.
-template <class Change>
-int Update(const std::string& file, Missing missing, Change change) {
-  const std::string name = QuotedName(file);
-  std::vector<std::string> problems;
-  const UpdateOutcome outcome = UpdateList(file, missing, [&](Register& list) {
-    change(list, name, problems);
-    return problems.empty();
-  });
-  switch (outcome.kind) {
-    case UpdateOutcome::Written:
-      return kDone;
-    case UpdateOutcome::Refused:
-      return Refuse(problems, name);
-    case UpdateOutcome::TakenInPart:
-      return Refuse(UnreadParts(name, outcome.extent), name);
-    case UpdateOutcome::Failed:
-      break;
-  }
-  return FileError(name, *outcome.failure);
-}
-
 // The value given for a field into the record: its text and a zero byte, the field's bytes
 // after them left as they were. The refusal is told into problems instead when it cannot be.
 void TakeValue(std::string_view value, std::size_t field, TJes& record, const std::string& name,
@@ -91,7 +67,7 @@ void TakeAssignment(std::string_view operand, TJes& record, std::vector<bool>& g
 }  // namespace
 
 int AddCommand(const Request& request) {
-  return Update(request.operands[1], Missing::IsEmpty,
+  return Update(request.operands[1], Missing::IsEmpty, request.backup,
                 [&](Register& list, const std::string& name, std::vector<std::string>& problems) {
                   if (list.Full()) return problems.push_back(Say<Msg::TableFull>(name));
                   TJes record{};
@@ -103,7 +79,7 @@ int AddCommand(const Request& request) {
 
 // Every number counts in the numbering before the deletion; the records left keep their order.
 int DeleteCommand(const Request& request) {
-  return Update(request.operands[1], Missing::Fails,
+  return Update(request.operands[1], Missing::Fails, request.backup,
                 [&](Register& list, const std::string& name, std::vector<std::string>& problems) {
                   std::vector<bool> deleted(static_cast<std::size_t>(list.Count()) + 1, false);
                   for (auto operand = request.operands.begin() + 2;
@@ -118,7 +94,7 @@ int DeleteCommand(const Request& request) {
 
 // FIELD=VALUE operands, each split at its first "=".
 int SetCommand(const Request& request) {
-  return Update(request.operands[1], Missing::Fails,
+  return Update(request.operands[1], Missing::Fails, request.backup,
                 [&](Register& list, const std::string& name, std::vector<std::string>& problems) {
                   const std::optional<int> number =
                       NumberedRecord(request.operands[2], list.Count(), name, problems);

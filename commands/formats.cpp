@@ -1,6 +1,8 @@
 #include "commands/formats.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "charset/charset.hpp"
@@ -128,10 +130,14 @@ std::string JsonString(std::string_view utf8) {
   return json + '"';
 }
 
+// Beside each sum's text its value, for a script not to read it again: an integer of kopecks,
+// or what the format writes for a missing value where the text is no sum.
 std::string TsvHeader(bool withFile) {
   std::string header = withFile ? "file\tnumber" : "number";
-  for (const RecordField& field : kFields)
+  for (const RecordField& field : kFields) {
     header.append("\t").append(field.key);
+    if (field.holdsSum) header.append("\tkopecks");
+  }
   return header + '\n';
 }
 
@@ -139,10 +145,15 @@ std::string TsvRows(const std::string* file, const Register& list,
                     const std::vector<int>& numbers) {
   std::string rows;
   for (int number : numbers) {
+    const TJes& record = list.Record(number);
     if (file) rows += TsvField(NameAsUtf8(*file)) + '\t';
     rows += std::to_string(number);
-    for (std::size_t field = 0; field < kFields.size(); ++field)
-      rows += '\t' + TsvField(Cp866ToUtf8(FieldTextOf(list.Record(number), field)));
+    for (std::size_t field = 0; field < kFields.size(); ++field) {
+      rows += '\t' + TsvField(Cp866ToUtf8(FieldTextOf(record, field)));
+      if (!kFields[field].holdsSum) continue;
+      const std::optional<std::int64_t> kopecks = SumOf(record);
+      rows += '\t' + (kopecks ? std::to_string(*kopecks) : "\\N");
+    }
     rows += '\n';
   }
   return rows;
@@ -152,9 +163,13 @@ std::string JsonObject(const std::string* file, const TJes& record, int number) 
   std::string object = "{";
   if (file) object += "\"file\":" + JsonString(NameAsUtf8(*file)) + ",";
   object += "\"number\":" + std::to_string(number);
-  for (std::size_t field = 0; field < kFields.size(); ++field)
+  for (std::size_t field = 0; field < kFields.size(); ++field) {
     object += ",\"" + std::string(kFields[field].key) +
               "\":" + JsonString(Cp866ToUtf8(FieldTextOf(record, field)));
+    if (!kFields[field].holdsSum) continue;
+    const std::optional<std::int64_t> kopecks = SumOf(record);
+    object += ",\"kopecks\":" + (kopecks ? std::to_string(*kopecks) : "null");
+  }
   return object + "}";
 }
 
@@ -237,9 +252,9 @@ std::string TotalTable(std::optional<std::size_t> field, const std::vector<SumGr
 std::string TotalTsv(const std::vector<SumGroup>& groups, const SumGroup& all) {
   auto row = [](const std::string& name, const SumGroup& group) {
     return name + '\t' + std::to_string(group.count) + '\t' +
-           SumText(group.kopecks, SumStyle::Plain) + '\n';
+           SumText(group.kopecks, SumStyle::Plain) + '\t' + std::to_string(group.kopecks) + '\n';
   };
-  std::string tsv = "group\tcount\tsum\n";
+  std::string tsv = "group\tcount\tsum\tkopecks\n";
   for (const SumGroup& group : groups)
     tsv += row(TsvField(Cp866ToUtf8(group.value)), group);
   return tsv + row("\\N", all);
@@ -254,7 +269,9 @@ std::string TotalJson(const std::vector<SumGroup>& groups, const SumGroup& all) 
         .append(std::to_string(group.count))
         .append(",\"sum\":\"")
         .append(SumText(group.kopecks, SumStyle::Plain))
-        .append("\"}");
+        .append("\",\"kopecks\":")
+        .append(std::to_string(group.kopecks))
+        .append("}");
   };
   std::string json = "[";
   for (const SumGroup& group : groups)

@@ -128,24 +128,37 @@ int CheckCommand(const Request& request) {
 
 namespace {
 
-// The sums added up so far: all of them, and those of each value of the grouping field, in the
-// order the values first came.
-struct Totals {
-  SumGroup all;
-  std::vector<SumGroup> groups;
-  bool sumTooLarge = false;
-  bool totalTooLarge = false;
+// The sums added up so far, exactly: all of them, and those of each value of the grouping field,
+// in the order the values first came.
+struct RunningTotal {
+  std::string value;  // CP866
+  std::size_t count = 0;
+  ExactTotal total;
 
-  SumGroup& GroupOf(std::string_view value) {
-    auto group = std::find_if(groups.begin(), groups.end(),
-                              [&](const SumGroup& g) { return EqualFolded(g.value, value); });
-    if (group != groups.end()) return *group;
-    return groups.emplace_back(SumGroup{std::string(value)});
+  void Add(std::int64_t kopecks) {
+    total.Add(kopecks);
+    ++count;
   }
+  // As a group of output; false past 64 bits of kopecks.
+  bool Into(SumGroup& group) const {
+    const std::optional<std::int64_t> kopecks = total.Kopecks();
+    group = {value, count, kopecks.value_or(0)};
+    return kopecks.has_value();
+  }
+};
 
-  void Add(SumGroup& group, std::int64_t kopecks) {
-    totalTooLarge = !AddSum(group.kopecks, kopecks) || totalTooLarge;
-    ++group.count;
+struct Totals {
+  RunningTotal all;
+  std::vector<RunningTotal> groups;
+  bool sumTooLarge = false;
+
+  RunningTotal& GroupOf(std::string_view value) {
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const RunningTotal& g) { return EqualFolded(g.value, value); });
+    if (group != groups.end()) return *group;
+    RunningTotal& added = groups.emplace_back();
+    added.value = value;
+    return added;
   }
 };
 
@@ -163,9 +176,20 @@ bool AddRecordSum(const std::string& name, const Register& list, int number,
     totals.sumTooLarge = true;
   }
   if (reading != SumReading::Read) return false;
-  totals.Add(totals.all, kopecks);
-  if (byField) totals.Add(totals.GroupOf(FieldTextOf(list.Record(number), *byField)), kopecks);
+  totals.all.Add(kopecks);
+  if (byField) totals.GroupOf(FieldTextOf(list.Record(number), *byField)).Add(kopecks);
   return true;
+}
+
+// The totals to write, the groups in descending order of total; false when any is past 64 bits.
+bool Finished(const Totals& totals, std::vector<SumGroup>& groups, SumGroup& all) {
+  bool fit = totals.all.Into(all);
+  groups.resize(totals.groups.size());
+  for (std::size_t k = 0; k < groups.size(); ++k)
+    fit = totals.groups[k].Into(groups[k]) && fit;
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const SumGroup& a, const SumGroup& b) { return a.kopecks > b.kopecks; });
+  return fit;
 }
 
 }  // namespace
@@ -179,17 +203,17 @@ int TotalCommand(const Request& request) {
         const std::string name = QuotedFile(file);
         Complain(UnreadParts(name, loaded.extent));
         int added = kDone;
-        for (int i = 1; i <= loaded.list.Count(); ++i)
+        for (int i : ChosenRecords(loaded.list, request))
           if (!AddRecordSum(name, loaded.list, i, request.byField, totals)) added = kRefused;
         return added;
       });
-  if (totals.totalTooLarge) Complain(Say<Msg::TotalTooLarge>());
-  if (totals.sumTooLarge || totals.totalTooLarge) return std::max(status, kRefused);
+  std::vector<SumGroup> groups;
+  SumGroup all;
+  const bool fit = Finished(totals, groups, all);
+  if (!fit) Complain(Say<Msg::TotalTooLarge>());
+  if (totals.sumTooLarge || !fit) return std::max(status, kRefused);
   // A total of nothing read would pass for a register that holds no sums.
   if (!anyFileRead) return status;
-  std::stable_sort(totals.groups.begin(), totals.groups.end(),
-                   [](const SumGroup& a, const SumGroup& b) { return a.kopecks > b.kopecks; });
-  if (!WriteTotals(request.format, request.byField, totals.groups, totals.all))
-    return OutputFailed();
+  if (!WriteTotals(request.format, request.byField, groups, all)) return OutputFailed();
   return status;
 }

@@ -30,8 +30,11 @@ standard input; to add, delete, set and export "-" is a file of that name):
   import [--excel] [--charset=NAME] [--separator=C] CSV FILE
                        FILE replaced by the records of CSV (-: standard input)
 Options:
-      --where=FIELD=TEXT  list the records whose FIELD holds TEXT, in any case
-      --sort=FIELD     list in the order of FIELD; --reverse: turned round
+      --where=COND     list, total, export: the records where FIELD=TEXT (FIELD
+                       holds TEXT, in any case), FIELD!=TEXT, TEXT (any field
+                       holds it), sum<N, sum<=N, sum>N or sum>=N; each --where
+      --sort=FIELD     list in the order of FIELD, then of the next --sort;
+                       --reverse: turned round
       --format=F       list, total: lines, table, tsv or json
       --by=FIELD       total: a total for each value of FIELD
   -o, --output=OUT     where export writes the CSV (-: standard output)
@@ -41,6 +44,11 @@ Options:
                        or cp866; by default from the header's titles, a
                        byte-order mark, valid UTF-8 or the Russian text
       --separator=C    one character or tab (by default sep=C or the header's)
+      --append         import after the records of FILE, not in their place
+      --ignore-unknown import: leave out the columns no field of FILE takes
+  -b, --backup[=CONTROL]  add, set, delete, import, export: back up the file
+                       replaced: none, numbered, existing (the default) or
+                       simple; -S, --suffix=SUFFIX: a simple one's, not ~
   -h, --help           this help
   -V, --version        the version and the licence
 FIELD: sum, material, work, customer or person, or a title of the CSV.
@@ -103,6 +111,8 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::CsvTextAfterQuote, {"text after the closing quote"}},
         {Msg::CsvFieldCount, {"expected 5 fields, found {1}"}},
         {Msg::CsvTooManyRows, {"more than 99 data rows ({1})"}},
+        {Msg::CsvNoRoom, {"{1} data rows, and the list has room for {2} more records"}},
+        {Msg::CsvColumnLeftOut, {"column '{1}' left out: the register has no field for it"}},
         {Msg::CsvNotInCharset, {"invalid {2} bytes '{1}'"}},
         {Msg::CsvControlCharacter, {"control character U+{1}"}},
         {Msg::CsvNotInCp866, {"character '{1}' (U+{2}) is not in CP866"}},
@@ -134,7 +144,11 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::UnknownFormat, {"unknown format {1}: lines, table, tsv or json"}},
         {Msg::UnknownField,
          {"unknown field {1}: sum, material, work, customer, person or a title of the CSV"}},
-        {Msg::NotCondition, {"{1} is not FIELD=TEXT"}},
+        {Msg::NotSum, {"{1} is not a sum"}},
+        {Msg::UnknownBackup,
+         {"{1}: unknown kind of backup {2}: none (off), numbered (t), existing (nil) or simple "
+          "(never)"}},
+        {Msg::AnyField, {"any field"}},
         {Msg::NotAssignment, {"{1}: {2} is not FIELD=VALUE"}},
         {Msg::ValueNotText, {"{1}: {2}: not text in the locale's charset"}},
         {Msg::ValueControl, {"{1}: {2}: control character U+{3}"}},

@@ -1,6 +1,7 @@
 #include "commands/report.hpp"
 
 #include <cstdio>
+#include <utility>
 
 #include "charset/charset.hpp"
 #include "commands/messages.hpp"
@@ -73,6 +74,30 @@ std::vector<std::string> UnreadParts(const std::string& shownName, const FileExt
       extent.exact ? Say<Msg::PastCapacity>(shownName, Counted<Msg::Records>(total / sizeof(TJes)))
                    : Say<Msg::PastCapacityUntold>(shownName));
   return parts;
+}
+
+int Update(const std::string& file, Missing missing, const Backup& backup,
+           const RegisterChange& change) {
+  const std::string name = QuotedName(file);
+  std::vector<std::string> problems;
+  const UpdateOutcome outcome = UpdateList(
+      file, missing,
+      [&](Register& list) {
+        change(list, name, problems);
+        return problems.empty();
+      },
+      backup);
+  switch (outcome.kind) {
+    case UpdateOutcome::Written:
+      return kDone;
+    case UpdateOutcome::Refused:
+      return Refuse(std::move(problems), name);
+    case UpdateOutcome::TakenInPart:
+      return Refuse(UnreadParts(name, outcome.extent), name);
+    case UpdateOutcome::Failed:
+      break;
+  }
+  return FileError(QuotedName(outcome.failure->name), outcome.failure->failure);
 }
 
 int OutputFailed() {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "listfile/list_file.hpp"
 #include "platform/files.hpp"
 
 inline constexpr int kDone = 0;
@@ -26,6 +28,16 @@ int FileError(const std::string& shownName, const FileFailure& failure);
 // What a load leaves unread of a file of that extent, as findings about shownName; of one that
 // goes on past what was read, the count of records is only a lower bound, and its end unknown.
 std::vector<std::string> UnreadParts(const std::string& shownName, const FileExtent& extent);
+
+// What change(list, shownName, problems) does to a register, which tells what it refuses into
+// problems.
+using RegisterChange =
+    std::function<void(Register&, const std::string&, std::vector<std::string>&)>;
+// The list file changed by UpdateList, and what came of it told: nothing is written unless the
+// change refuses nothing, and a file that a load takes only in part is refused, since writing it
+// back would lose the rest. The status.
+int Update(const std::string& file, Missing missing, const Backup& backup,
+           const RegisterChange& change);
 // Text on standard output; kDone, or kFailed when it could not be written.
 int Print(const std::string& text);
 // Standard output, or input, that could not be written or read, in the system's words where it

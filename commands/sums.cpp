@@ -117,12 +117,18 @@ SumReading ReadSum(std::string_view cp866, std::int64_t& kopecks) {
   return SumReading::Read;
 }
 
-bool AddSum(std::int64_t& total, std::int64_t kopecks) {
-  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
-  constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
-  if (kopecks > 0 ? total > kMost - kopecks : total < kLeast - kopecks) return false;
-  total += kopecks;
-  return true;
+void ExactTotal::Add(std::int64_t kopecks) {
+  // The sum sign-extended to 128 bits: its upper half is all ones when it is negative.
+  const std::uint64_t before = low_;
+  low_ += static_cast<std::uint64_t>(kopecks);
+  if (low_ < before) ++high_;
+  if (kopecks < 0) --high_;
+}
+
+std::optional<std::int64_t> ExactTotal::Kopecks() const {
+  const bool negative = (low_ >> 63) != 0;
+  if (high_ != (negative ? -1 : 0)) return std::nullopt;
+  return static_cast<std::int64_t>(low_);
 }
 
 std::string SumText(std::int64_t kopecks, SumStyle style) {

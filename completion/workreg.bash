@@ -4,14 +4,18 @@
 
 # The program's own tables, as the command line has them (commands/command_table.hpp,
 # records/fields.hpp, commands/csv.hpp); a test holds these lines to them. An option that takes
-# a value is offered with its "=".
+# a value is offered with its "=", but --backup, whose value comes only after "=", which bash
+# makes a word of its own; the valued options are those whose value may be the next word.
 _workreg_commands="list check total add delete set export import"
 _workreg_common_options="--help --version"
 _workreg_list_options="--where= --sort= --reverse --format="
-_workreg_total_options="--by= --format="
-_workreg_export_options="--excel --output= -o"
-_workreg_import_options="--excel --charset= --separator="
-_workreg_valued_options="-o --output --where --sort --format --by --charset --separator"
+_workreg_total_options="--where= --by= --format="
+_workreg_add_options="--backup -b --suffix= -S"
+_workreg_delete_options="--backup -b --suffix= -S"
+_workreg_set_options="--backup -b --suffix= -S"
+_workreg_export_options="--where= --excel --output= -o --backup -b --suffix= -S"
+_workreg_import_options="--excel --charset= --separator= --append --ignore-unknown --backup -b --suffix= -S"
+_workreg_valued_options="-o --output -S --suffix --where --sort --format --by --charset --separator"
 _workreg_fields="sum material work customer person"
 _workreg_formats="lines table tsv json"
 _workreg_charsets="utf-8 utf-16 utf-16le utf-16be cp1251 cp866"
@@ -27,7 +31,8 @@ _workreg_options() {
 _workreg_values() {
   case $1 in
   --sort | --by) printf '%s\n' "$_workreg_fields" ;;
-  --where) printf '%s=\n' $_workreg_fields ;;
+  --where) printf '%s=\n' $_workreg_fields && printf '%s\n' "sum!= sum< sum<= sum> sum>=" ;;
+  --backup) printf '%s\n' "none off numbered t existing nil simple never" ;;
   --format) printf '%s\n' "$_workreg_formats" ;;
   --charset) printf '%s\n' "$_workreg_charsets" ;;
   esac

@@ -22,7 +22,7 @@ TJes records[kCapacity];
 TJes again[kCapacity];
 
 // Bits 0-1: the charset, unless bits 5-6 choose one of UTF-16's; bits 2-3: the separator; bit 4:
-// the spreadsheet flavour.
+// the spreadsheet flavour; bit 7: unknown columns left out.
 CsvOptions OptionsOf(unsigned char choice) {
   constexpr CsvCharset kCharsets[] = {CsvCharset::Detect, CsvCharset::Utf8, CsvCharset::Cp1251,
                                       CsvCharset::Cp866};
@@ -30,8 +30,10 @@ CsvOptions OptionsOf(unsigned char choice) {
                                    CsvCharset::Utf16Be};
   constexpr char kSeparators[] = {'\0', ',', ';', '\t'};
   const unsigned utf16 = choice >> 5 & 3u;
-  return {utf16 ? kUtf16[utf16] : kCharsets[choice & 3], kSeparators[choice >> 2 & 3],
-          (choice & 0x10) != 0};
+  return {.charset = utf16 ? kUtf16[utf16] : kCharsets[choice & 3],
+          .separator = kSeparators[choice >> 2 & 3],
+          .excel = (choice & 0x10) != 0,
+          .ignoreUnknown = (choice & 0x80) != 0};
 }
 
 bool IsFieldProblem(CsvProblem::Kind kind) {
@@ -96,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CsvProblems problems;
   const bool accepted = ImportCsv(csv, options, records, count, problems);
   Require(accepted == problems.Empty(), "a CSV is taken exactly when nothing is wrong with it");
+  Require(options.ignoreUnknown || problems.leftOut.empty(), "a column is left out only if asked");
   if (!accepted) {
     RequireToldInOrder(problems);
     return 0;

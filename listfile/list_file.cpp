@@ -1,5 +1,7 @@
 #include "listfile/list_file.hpp"
 
+#include <utility>
+
 #include "platform/text_streams.hpp"
 
 namespace {
@@ -44,19 +46,27 @@ LoadedList LoadStandardInputList() {
 }
 
 FileOutcome SaveList(const std::string& name, const Register& list) {
-  return Files().replaceFile(name.c_str(), reinterpret_cast<const char*>(list.Slots().data()),
-                             static_cast<std::size_t>(list.Count()) * sizeof(TJes));
+  const std::optional<WriteFailure> failed = SaveList(name, list, Backup{});
+  if (!failed) return std::nullopt;
+  return failed->failure;
+}
+
+std::optional<WriteFailure> SaveList(const std::string& name, const Register& list,
+                                     const Backup& backup) {
+  return ReplaceBackingUp(name, backup, reinterpret_cast<const char*>(list.Slots().data()),
+                          static_cast<std::size_t>(list.Count()) * sizeof(TJes));
 }
 
 UpdateOutcome UpdateList(const std::string& name, Missing missing,
-                         const std::function<bool(Register&)>& change) {
+                         const std::function<bool(Register&)>& change, const Backup& backup) {
   LoadedList loaded;
   if (missing == Missing::Fails || Files().fileId(name.c_str()).known) {
     loaded = LoadList(name);
-    if (loaded.failure) return {UpdateOutcome::Failed, {}, loaded.failure};
+    if (loaded.failure) return {UpdateOutcome::Failed, {}, WriteFailure{name, *loaded.failure}};
     if (loaded.TakenInPart()) return {UpdateOutcome::TakenInPart, loaded.extent, {}};
   }
   if (!change(loaded.list)) return {UpdateOutcome::Refused, {}, {}};
-  if (auto failure = SaveList(name, loaded.list)) return {UpdateOutcome::Failed, {}, failure};
+  if (auto failed = SaveList(name, loaded.list, backup))
+    return {UpdateOutcome::Failed, {}, std::move(failed)};
   return {UpdateOutcome::Written, {}, {}};
 }

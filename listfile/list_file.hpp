@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "listfile/backup.hpp"
 #include "platform/files.hpp"
 #include "records/records.hpp"
 
@@ -35,12 +36,15 @@ LoadedList LoadStandardInputList();
 
 // The register's records into the named file by the store's safe replace; the failure, if any.
 FileOutcome SaveList(const std::string& name, const Register& list);
+// The same after the backup asked for (ReplaceBackingUp).
+std::optional<WriteFailure> SaveList(const std::string& name, const Register& list,
+                                     const Backup& backup);
 
 // What became of an UpdateList.
 struct UpdateOutcome {
   enum Kind { Written, Refused, TakenInPart, Failed } kind;
-  FileExtent extent;    // of a file TakenInPart
-  FileOutcome failure;  // of a load or a save that Failed
+  FileExtent extent;                    // of a file TakenInPart
+  std::optional<WriteFailure> failure;  // of a load, a backup or a save that Failed
 };
 
 // What to make of a name that leads to no file: an error, or an empty register (add's).
@@ -48,6 +52,6 @@ enum class Missing { Fails, IsEmpty };
 
 // The one read, change and write of a list file: the file read whole (one taken only in part is
 // not written: TakenInPart), change applied, which refuses by returning false (Refused, nothing
-// written), and the register saved over the file.
+// written), and the register saved over the file after the backup asked for.
 UpdateOutcome UpdateList(const std::string& name, Missing missing,
-                         const std::function<bool(Register&)>& change);
+                         const std::function<bool(Register&)>& change, const Backup& backup = {});

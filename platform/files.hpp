@@ -84,6 +84,14 @@ struct FileStore {
   FileId (*standardInputId)();
   // The disk file that standard output is written to; unknown for a terminal, a pipe or a device.
   FileId (*standardOutputId)();
+  // A second name, linkName, for the file that name leads to, put in place of whatever linkName
+  // named at once; false, with nothing changed, where the system makes no such link (another
+  // file system, one without hard links, a folder that cannot be written).
+  bool (*linkOver)(const char* name, const char* linkName);
+  // What follows the named file's last part in the names of its folder that begin with it, as
+  // the system takes them ("~", ".~1~" and "" for the file itself): where a backup's number is
+  // found. None where the folder cannot be read.
+  std::vector<std::string> (*endingsBeside)(const char* name);
 };
 
 extern const FileStore kSystemFiles;

@@ -38,6 +38,11 @@
 //                                 and of the register with it
 //   fstat, stat, fdopendir        a file's size and identity, and the temporary files left in a
 //                                 list file's folder
+//   opendir                       the names beside a file as its name gives the folder, where
+//                                 a numbered backup finds the numbers taken
+//   linkat AT_SYMLINK_FOLLOW      a backup as a second name of the file a save then replaces,
+//                                 renamed over the backup's name: its owner, permissions and
+//                                 bytes as they were, whatever its size
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -410,6 +415,55 @@ std::vector<Leftover> LeftoversOf(const char* name) {
   return found;
 }
 
+// Linked under a temporary name in linkName's folder and renamed over linkName itself (not a
+// file it links to), so that linkName is never missing nor half made; the file name leads to,
+// its links followed, so that the new name keeps what it holds once a save replaces it. The
+// ending signals are held back until the temporary name is gone, which nothing in between waits
+// for, so that none leaves it behind.
+bool LinkOver(const char* name, const char* linkName) {
+  char path[PATH_MAX];
+  const std::size_t length = std::strlen(linkName);
+  if (length >= sizeof path) return false;
+  std::memcpy(path, linkName, length + 1);
+  const char* target;
+  const int folder = OpenFolder(path, target);
+  if (folder < 0) return false;
+  bool linked = false;
+  {
+    SignalsHeld held(EndingSignals());
+    linked = TakeRandomName(target, [&](const char* temporary) {
+      return linkat(AT_FDCWD, name, folder, temporary, AT_SYMLINK_FOLLOW) == 0;
+    });
+    if (linked && renameat(folder, temporaryName, folder, target) != 0) {
+      unlinkat(folder, temporaryName, 0);
+      linked = false;
+    }
+  }
+  linked = linked && (fsync(folder) == 0 ||
+                      std::ranges::find(kNoFolderSync, errno) != std::end(kNoFolderSync));
+  close(folder);
+  return linked;
+}
+
+// The folder as the name gives it, links not followed: a backup goes beside the name the user
+// gave.
+std::vector<std::string> EndingsBeside(const char* name) {
+  const std::string_view path = name;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string_view::npos ? "." : std::string(path.substr(0, slash + 1));
+  const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  DIR* entries = opendir(folder.c_str());
+  if (!entries) return {};
+  std::vector<std::string> endings;
+  while (const dirent* entry = readdir(entries)) {
+    const std::string_view entryName = entry->d_name;
+    if (entryName.starts_with(last)) endings.emplace_back(entryName.substr(last.size()));
+  }
+  closedir(entries);
+  return endings;
+}
+
 FileId IdOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), 0,
           true};
@@ -443,5 +497,5 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError, LastRefuser>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
-                                FileIdOf,          StandardInputId, StandardOutputId};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,   LeftoversOf, FileIdOf,
+                                StandardInputId,   StandardOutputId, LinkOver,    EndingsBeside};

@@ -23,7 +23,9 @@
 //                                       removes the temporary file before the program ends; the
 //                                       handler runs on a thread of its own
 //   ReadFile, GetFileSizeEx             a load, with its read errors; a disk file's size
-//   FindFirstFileExW                    the temporary files that saves left beside a list file
+//   FindFirstFileExW                    the temporary files that saves left beside a list file,
+//                                       and the numbers that its numbered backups have taken;
+//                                       CompareStringOrdinal, case apart, as the system compares
 //   GetFileInformationByHandle          which file a name is: the volume's serial number and the
 //                                       file index (its id of 128 bits, FileIdInfo, where ReFS
 //                                       needs it), opened with no access asked for
@@ -427,6 +429,34 @@ Refuser TheFileItself() {
   return Refuser::File;
 }
 
+// A backup is a copy, whose security comes from its folder as every new file's does: a hard
+// link would share the list file's, and, made of a symbolic link, lead to the new content.
+bool NoLink(const char*, const char*) {
+  return false;
+}
+
+// The names in the folder as the name gives it, compared as Windows compares them, case
+// apart; a search for "name*" also finds names whose short 8.3 form alone begins so.
+std::vector<std::string> EndingsBeside(const char* name) {
+  std::optional<std::wstring> typed = ToWide(name);
+  if (!typed) return {};
+  const std::wstring last = typed->substr(LastPartAt(*typed));
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileExW((*typed + L"*").c_str(), FindExInfoBasic, &entry,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  std::vector<std::string> endings;
+  do {
+    const std::wstring_view entryName = entry.cFileName;
+    if (entryName.size() >= last.size() &&
+        CompareStringOrdinal(entryName.data(), static_cast<int>(last.size()), last.data(),
+                             static_cast<int>(last.size()), TRUE) == CSTR_EQUAL)
+      endings.push_back(Utf8FromUtf16(entryName.substr(last.size())));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return endings;
+}
+
 }  // namespace
 
 int SystemError() {
@@ -435,5 +465,5 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError, TheFileItself>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
-                                FileIdOf,          StandardInputId, StandardOutputId};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,   LeftoversOf, FileIdOf,
+                                StandardInputId,   StandardOutputId, NoLink,      EndingsBeside};

@@ -141,7 +141,7 @@ TEST(CommandLine, HelpStaysShortAndNarrow) {
                 80)
           << line;
     }
-    EXPECT_LE(lines, 32u);
+    EXPECT_LE(lines, 40u);
     for (const char* word :
          {"list",        "check",  "export",    "import",  "--excel", "--output",  "--charset",
           "--separator", "--help", "--version", "utf-8",   "cp1251",  "cp866",     "total",

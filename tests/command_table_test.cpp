@@ -45,10 +45,11 @@ std::vector<std::string> CompletionList(const std::string& script, const std::st
   return words;
 }
 
-// As the completion offers an option: "--name", with "=" where it takes a value, and then its
+// As the completion offers an option: "--name", with "=" where it needs a value, and then its
 // short name where it has one and belongs to a command.
 std::vector<std::string> OfferedForms(const OptionEntry& entry) {
-  std::vector<std::string> forms = {std::string("--") + entry.name + (entry.takesValue ? "=" : "")};
+  std::vector<std::string> forms = {std::string("--") + entry.name +
+                                    (entry.value == Value::Required ? "=" : "")};
   if (entry.shortName && TakenByACommand(entry.id)) forms.push_back({'-', entry.shortName});
   return forms;
 }
@@ -75,7 +76,7 @@ TEST(CommandTable, TheCompletionOffersWhatTheTablesHold) {
   }
   for (const OptionEntry& entry : kOptionTable) {
     if (!TakenByACommand(entry.id)) common.push_back(std::string("--") + entry.name);
-    if (!entry.takesValue) continue;
+    if (entry.value != Value::Required) continue;
     if (entry.shortName) valued.push_back({'-', entry.shortName});
     valued.push_back(std::string("--") + entry.name);
   }

@@ -85,6 +85,20 @@ std::vector<Leftover> Leftovers(const char* name) {
   return found;
 }
 
+// Files in memory have one name each; a backup of one is a copy.
+bool NoLink(const char*, const char*) {
+  return false;
+}
+
+std::vector<std::string> EndingsBeside(const char* name) {
+  const std::string_view last = name;
+  std::vector<std::string> endings;
+  for (const File& file : std::span(files.data(), fileCount))
+    if (std::string_view(file.name).starts_with(last))
+      endings.push_back(file.name.substr(last.size()));
+  return endings;
+}
+
 // A file is the place it holds; equal names are the same file, and a missing one is none.
 FileId IdOf(const File* file) {
   if (!file) return {};
@@ -117,8 +131,8 @@ Refuser TheFileItself() {
 
 using Told = FilesTellingWhy<ReplaceFile, ReadFile, NoSystemError, TheFileItself>;
 
-const FileStore kMemoryFiles = {Told::ReplaceFile, Told::ReadFile,  Leftovers,
-                                FileIdOf,          StandardInputId, StandardOutputId};
+const FileStore kMemoryFiles = {Told::ReplaceFile, Told::ReadFile,   Leftovers, FileIdOf,
+                                StandardInputId,   StandardOutputId, NoLink,    EndingsBeside};
 
 }  // namespace
 
