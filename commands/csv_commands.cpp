@@ -143,6 +143,7 @@ int ExportCommand(const Request& request) {
   if (request.output != "-" &&
       WritesOverItsInput(request.output, request.backup, request.operands[1]))
     return kFailed;
+  if (request.output == "-" && ReadsItsOwnOutput({request.operands[1]})) return kFailed;
   const LoadedList loaded = LoadList(request.operands[1]);
   if (loaded.failure) return FileError(QuotedName(request.operands[1]), *loaded.failure);
   Complain(UnreadParts(QuotedName(request.operands[1]), loaded.extent));
@@ -164,7 +165,7 @@ int ImportCommand(const Request& request) {
   if (WritesOverItsInput(file, request.backup, csvName)) return kFailed;
   std::size_t size = 0;
   if (const FileOutcome failure = ReadCsv(csvName, size))
-    return FileError(standardInput ? Say<Msg::StandardInput>() : QuotedName(csvName), *failure);
+    return standardInput ? InputFailed() : FileError(QuotedName(csvName), *failure);
   const std::string shownCsv = standardInput ? Say<Msg::StandardInput>() : EscapedName(csvName);
   if (request.append)
     return Update(file, Missing::IsEmpty, request.backup,
