@@ -21,6 +21,8 @@ enum class Msg : std::uint8_t {
   TryHelp,
   NoCommand,
   UnknownCommand,
+  NeitherCommandNorFile,
+  OperandAfterDashes,
   UnknownOption,
   NeedsValue,
   TakesNoValue,
@@ -35,6 +37,7 @@ enum class Msg : std::uint8_t {
   CannotOpen,
   CannotRead,
   CannotWrite,
+  WriteFailedBecause,
   FileFailed,
   StandardInput,
   StandardOutput,
@@ -73,6 +76,10 @@ enum class Msg : std::uint8_t {
   CsvBadSepLine,
   CsvUntitledField,
   CsvSameFile,
+  InputIsOutput,
+  FolderRefused,
+  FifoNoReader,
+  FifoNoWriter,
   OutOfMemory,
 
   // Workbooks: export's sheet, and what keeps an import from reading one.

@@ -219,6 +219,7 @@ int ExportCommand(const Request& request) {
     return UsageError(Say<Msg::BookToTerminal>());
   if (!toStandardOutput && WritesOverItsInput(request.output, request.backup, request.operands[1]))
     return kFailed;
+  if (request.output == "-" && ReadsItsOwnOutput({request.operands[1]})) return kFailed;
   const LoadedList loaded = LoadList(request.operands[1]);
   if (loaded.failure) return FileError(QuotedName(request.operands[1]), *loaded.failure);
   Complain(UnreadParts(QuotedName(request.operands[1]), loaded.extent));
@@ -250,7 +251,7 @@ int ImportCommand(const Request& request) {
   if (WritesOverItsInput(file, request.backup, csvName)) return kFailed;
   std::size_t size = 0;
   if (const FileOutcome failure = ReadCsv(csvName, size))
-    return FileError(standardInput ? Say<Msg::StandardInput>() : QuotedName(csvName), *failure);
+    return standardInput ? InputFailed() : FileError(QuotedName(csvName), *failure);
   const std::string shownCsv = standardInput ? Say<Msg::StandardInput>() : EscapedName(csvName);
   const std::string_view bytes(csvBytes, size);
   const bool book = size <= kMostCsvBytes && IsWorkbook(bytes);

@@ -17,7 +17,8 @@ inline constexpr Catalogue kEnglish = MakeCatalogue(
     {
         {Msg::Help, {R"(Usage: workreg                  the menu of the register
        workreg COMMAND [OPTION]... FILE [OPERAND]...
-Commands (FILE is a list file; "-" reads one from standard input):
+Commands (FILE is a list file; as a FILE of list, check or total, "-" reads
+standard input; to add, delete, set and export "-" is a file of that name):
   list FILE...         the records, one a line, as the menu lists them
   check FILE...        what is damaged in each FILE; status 1 when anything is
   total FILE...        the contract sums added up, exactly
@@ -62,6 +63,8 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::TryHelp, {"Try 'workreg --help'."}},
         {Msg::NoCommand, {"no command given"}},
         {Msg::UnknownCommand, {"unknown command {1}"}},
+        {Msg::NeitherCommandNorFile, {"{1} is neither a command nor a list file to open"}},
+        {Msg::OperandAfterDashes, {"an operand that begins with '-' goes after '--'"}},
         {Msg::UnknownOption, {"unknown option {1}"}},
         {Msg::NeedsValue, {"option '{1}' needs a value"}},
         {Msg::TakesNoValue, {"option '{1}' takes no value"}},
@@ -77,6 +80,11 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::CannotOpen, {"{1}: cannot open"}},
         {Msg::CannotRead, {"{1}: read error"}},
         {Msg::CannotWrite, {"{1}: write error"}},
+        {Msg::InputIsOutput, {"{1}: input file is output file"}},
+        {Msg::FolderRefused, {"{1}: its folder takes no new file to replace it: {2}"}},
+        {Msg::FifoNoReader, {"{1}: a FIFO that no process reads"}},
+        {Msg::FifoNoWriter, {"{1}: a FIFO that no process writes to"}},
+        {Msg::WriteFailedBecause, {"{1}: write error: {2}"}},
         {Msg::FileFailed, {"{1}: {2}"}},
         {Msg::StandardInput, {"standard input"}},
         {Msg::StandardOutput, {"standard output"}},

@@ -16,9 +16,10 @@ std::size_t RussianForm(std::uint64_t count) {
 constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
     {3, RussianForm},
     {
-        {Msg::Help, {R"(Запуск: workreg                 меню регистра
+        {Msg::Help, {R"(Запуск: workreg                 меню реестра
         workreg КОМАНДА [ПАРАМЕТР]... ФАЙЛ [ОПЕРАНД]...
-Команды (ФАЙЛ — файл списка работ; «-» читает его со стандартного ввода):
+Команды (ФАЙЛ — файл списка работ; «-» как ФАЙЛ команд list, check и total
+читает стандартный ввод, а для add, delete, set и export — файл с этим именем):
   list ФАЙЛ...         записи по одной в строке, как в меню
   check ФАЙЛ...        что повреждено в файлах; код 1, если хоть что-то
   total ФАЙЛ...        суммы по договорам, сложенные точно
@@ -63,6 +64,8 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::TryHelp, {"Попробуйте «workreg --help»."}},
         {Msg::NoCommand, {"не указана команда"}},
         {Msg::UnknownCommand, {"неизвестная команда {1}"}},
+        {Msg::NeitherCommandNorFile, {"{1} — не команда и не файл списка, который можно открыть"}},
+        {Msg::OperandAfterDashes, {"операнд, который начинается с «-», ставится после «--»"}},
         {Msg::UnknownOption, {"неизвестный параметр {1}"}},
         {Msg::NeedsValue, {"параметру «{1}» нужно значение"}},
         {Msg::TakesNoValue, {"параметр «{1}» не принимает значения"}},
@@ -79,6 +82,11 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::CannotOpen, {"{1}: не удаётся открыть"}},
         {Msg::CannotRead, {"{1}: ошибка чтения"}},
         {Msg::CannotWrite, {"{1}: ошибка записи"}},
+        {Msg::InputIsOutput, {"{1}: входной файл совпадает с выходным"}},
+        {Msg::FolderRefused, {"{1}: в его папке нельзя создать файл ему на замену: {2}"}},
+        {Msg::FifoNoReader, {"{1}: FIFO, который не читает ни один процесс"}},
+        {Msg::FifoNoWriter, {"{1}: FIFO, в который не пишет ни один процесс"}},
+        {Msg::WriteFailedBecause, {"{1}: ошибка записи: {2}"}},
         {Msg::FileFailed, {"{1}: {2}"}},
         {Msg::StandardInput, {"стандартный ввод"}},
         {Msg::StandardOutput, {"стандартный вывод"}},

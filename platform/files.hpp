@@ -15,11 +15,18 @@
 // What became of a file operation; the commands turn it into the operator's message.
 enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed };
 
-// Why a file could not be used: what failed, and the system's own code for why (errno,
-// GetLastError's), 0 where it gave none.
+// What refused a file's use, so that its message can name it: the file itself; the folder that
+// holds it, which takes no new file beside it to replace it with (a read-only folder, /proc); or
+// the other end of a FIFO, where no process is, to read what a save writes or to write what a
+// load reads.
+enum class Refuser : std::uint8_t { File, Folder, NoReader, NoWriter };
+
+// Why a file could not be used: what failed, the system's own code for why (errno,
+// GetLastError's), 0 where it gave none, and what refused.
 struct FileFailure {
   FileResult kind;
   int systemCode = 0;
+  Refuser refuser = Refuser::File;
 };
 
 // What became of a replace or a read: nothing where it was done, or its failure.
@@ -75,6 +82,8 @@ struct FileStore {
   std::vector<Leftover> (*leftovers)(const char* name);
   FileId (*fileId)(const char* name);
   FileId (*standardInputId)();
+  // The disk file that standard output is written to; unknown for a terminal, a pipe or a device.
+  FileId (*standardOutputId)();
   // A second name, linkName, for the file that name leads to, put in place of whatever linkName
   // named at once; false, with nothing changed, where the system makes no such link (another
   // file system, one without hard links, a folder that cannot be written).
@@ -113,15 +122,15 @@ bool IsTemporarySuffix(std::string_view text);
 bool IsTemporaryNameOf(std::string_view entry, std::string_view target);
 
 // A platform file's replace and read as the store gives them: the system's code for why a call
-// failed (errno, GetLastError's), which the platform file keeps through its cleanup, read the
-// moment the call returns into its outcome.
+// failed (errno, GetLastError's), which the platform file keeps through its cleanup, and what
+// refused, read the moment the call returns into its outcome.
 template <FileResult (*Replace)(const char*, const char*, std::size_t),
           FileResult (*Read)(const char*, char*, std::size_t, std::size_t&, FileExtent*),
-          int (*SystemError)()>
+          int (*SystemError)(), Refuser (*WhatRefused)()>
 struct FilesTellingWhy {
   static FileOutcome Told(FileResult result) {
     if (result == FileResult::Done) return std::nullopt;
-    return FileFailure{result, SystemError()};
+    return FileFailure{result, SystemError(), WhatRefused()};
   }
   static FileOutcome ReplaceFile(const char* name, const char* bytes, std::size_t size) {
     return Told(Replace(name, bytes, size));

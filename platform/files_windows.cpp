@@ -362,6 +362,10 @@ FileId StandardInputId() {
   return IdOf(GetStdHandle(STD_INPUT_HANDLE));
 }
 
+FileId StandardOutputId() {
+  return IdOf(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
 // Whether entry is a temporary file's name; kept is "." + the target's kept part + ".", which
 // matches whatever the case, as the file system's names do.
 bool IsTemporaryEntry(const std::wstring& entry, const std::wstring& kept) {
@@ -420,6 +424,11 @@ std::vector<Leftover> LeftoversOf(const char* name) {
   return found;
 }
 
+// What refuses is told apart on POSIX only, so far: here every failure is the file's.
+Refuser TheFileItself() {
+  return Refuser::File;
+}
+
 // A backup is a copy, whose security comes from its folder as every new file's does: a hard
 // link would share the list file's, and, made of a symbolic link, lead to the new content.
 bool NoLink(const char*, const char*) {
@@ -454,7 +463,7 @@ int SystemError() {
   return static_cast<int>(GetLastError());
 }
 
-using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
+using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError, TheFileItself>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile, LeftoversOf,  FileIdOf,
-                                StandardInputId,   NoLink,         EndingsBeside};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,   LeftoversOf, FileIdOf,
+                                StandardInputId,   StandardOutputId, NoLink,      EndingsBeside};

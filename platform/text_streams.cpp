@@ -41,6 +41,10 @@ bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size) {
   return device->readStandardInput(bytes, capacity, size);
 }
 
+int StandardStreamError() {
+  return device->lastError();
+}
+
 void UseTextStreamDevice(const TextStreamDevice& newDevice) {
   device = &newDevice;
 }

@@ -28,6 +28,9 @@ bool StandardOutputIsTerminal();
 // Standard input's bytes, unchanged, up to capacity; size is how many arrived. False on a read
 // error.
 bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size);
+// Why the last of these writes or reads that failed did: the system's own code, for its words
+// (SystemErrorText); 0 where it gave none.
+int StandardStreamError();
 
 // ---------------------------------------------------------------------------------------------
 // The streams' far end: the system's own, which each platform file provides, or one that tests
@@ -40,6 +43,7 @@ struct TextStreamDevice {
   bool (*writeBytes)(std::string_view bytes);
   bool (*outputIsTerminal)();
   bool (*readStandardInput)(char* bytes, std::size_t capacity, std::size_t& size);
+  int (*lastError)();
 };
 
 extern const TextStreamDevice kSystemTextStreams;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "charset/charset.hpp"
 #include "commands/sums.hpp"
 #include "records/fields.hpp"
 #include "tests/support/cp866_text.hpp"
@@ -278,6 +279,16 @@ const std::string kLine6 = SortedLine(6, "7", "абрикос", "ооо");
 // Fields that a damaged file or a CSV can hold, and that tsv and json must escape.
 const std::string kEscapes = Bytes(Record("1", "a\tb", "c\\d", "e\nf", "\"g\"\x1b"));
 
+// A name that would turn a message round and hide a character: "a", the right-to-left override,
+// "b", a zero-width space.
+const std::string kHidingName = [] {
+  std::string name = "a";
+  AppendUtf8(name, 0x202E);
+  name += "b";
+  AppendUtf8(name, 0x200B);
+  return name + ".dat";
+}();
+
 // The greatest sum in roubles whose kopecks fit 64 bits, and one past them.
 const std::string kHuge = Bytes(Record("92233720368547758", "м", "р", "з", "о"));
 const std::string kTooHuge = Bytes(Record("9223372036854775808", "м", "р", "з", "о"));
@@ -297,6 +308,19 @@ const std::vector<CommandCase> kCommandCases = {
      .err = UsageError("unknown command 'lsit'", "неизвестная команда «lsit»"),
      .status = 2,
      .runsAsProcess = true},
+    {.name = "a lone name that is neither a command nor a file",
+     .arguments = {"missing.dat"},
+     .err = UsageError("'missing.dat' is neither a command nor a list file to open",
+                       "«missing.dat» — не команда и не файл списка, который можно открыть"),
+     .status = 2},
+    {.name = "a value that looks like an option is told to go after --",
+     .arguments = {"add", "works.dat", "-100", "Цемент", "Штукатурка", "ООО", "Петров"},
+     .placed = {{"works.dat", kBrick}},
+     .err = Complaint("unknown option '-1'", "неизвестный параметр «-1»") +
+            UsageError("an operand that begins with '-' goes after '--'",
+                       "операнд, который начинается с «-», ставится после «--»"),
+     .status = 2,
+     .after = {{"works.dat", kBrick}}},
     {.name = "unknown long option",
      .arguments = {"list", "--all", "works.dat"},
      .err = UsageError("unknown option '--all'", "неизвестный параметр «--all»"),
@@ -379,6 +403,19 @@ const std::vector<CommandCase> kCommandCases = {
      .err = Complaint("'none.dat': {ENOENT}", "«none.dat»: {ENOENT}"),
      .status = 2,
      .runsAsProcess = true},
+    {.name = "a name that would turn the message round is shown escaped",
+     .arguments = {"list", kHidingName},
+     .err = Complaint("'a\\u202Eb\\u200B.dat': {ENOENT}", "«a\\u202Eb\\u200B.dat»: {ENOENT}"),
+     .status = 2},
+    {.name = "list into the file it lists",
+     .arguments = {"list", "none.dat", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("'works.dat': input file is output file",
+                      "«works.dat»: входной файл совпадает с выходным"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}},
+     .outputInto = "works.dat",
+     .runsAsProcess = true},
     {.name = "list a folder",
      .arguments = {"list", "folder"},
      .placed = {{"folder/x", ""}},
@@ -453,6 +490,14 @@ const std::vector<CommandCase> kCommandCases = {
      .out = kWorksCsv,
      .csvOut = true,
      .runsAsProcess = true},
+    {.name = "export into the file it exports",
+     .arguments = {"export", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("'works.dat': input file is output file",
+                      "«works.dat»: входной файл совпадает с выходным"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}},
+     .outputInto = "works.dat"},
     {.name = "export an empty list",
      .arguments = {"export", "empty.dat"},
      .placed = {{"empty.dat", ""}},
@@ -1227,6 +1272,19 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"total", "three.dat"},
      .placed = {{"three.dat", kThreeWorks}},
      .out = {"In all: 1,693.50 (3 sums)\n", "Всего: 1 693,50 (3 суммы)\n"}},
+    {.name = "total into a file it reads",
+     .arguments = {"total", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("'works.dat': input file is output file",
+                      "«works.dat»: входной файл совпадает с выходным"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}},
+     .outputInto = "works.dat"},
+    {.name = "total of a folder: no file read, no total",
+     .arguments = {"total", "folder"},
+     .placed = {{"folder/x", ""}},
+     .err = Complaint("'folder': {EISDIR}", "«folder»: {EISDIR}"),
+     .status = 2},
     {.name = "total by a field, its values equal but for case, in descending order of total",
      .arguments = {"total", "--by=customer", "three.dat"},
      .placed = {{"three.dat", kThreeWorks}},

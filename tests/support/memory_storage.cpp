@@ -116,15 +116,23 @@ FileId StandardInputId() {
   return standardInput.empty() ? FileId{} : IdOf(Find(standardInput));
 }
 
-// Files in memory fail for no reason a system would give.
+// Output in memory goes to no file.
+FileId StandardOutputId() {
+  return {};
+}
+
+// Files in memory fail for no reason a system would give, and nothing but the file refuses.
 int NoSystemError() {
   return 0;
 }
+Refuser TheFileItself() {
+  return Refuser::File;
+}
 
-using Told = FilesTellingWhy<ReplaceFile, ReadFile, NoSystemError>;
+using Told = FilesTellingWhy<ReplaceFile, ReadFile, NoSystemError, TheFileItself>;
 
-const FileStore kMemoryFiles = {Told::ReplaceFile, Told::ReadFile, Leftovers,    FileIdOf,
-                                StandardInputId,   NoLink,         EndingsBeside};
+const FileStore kMemoryFiles = {Told::ReplaceFile, Told::ReadFile,   Leftovers, FileIdOf,
+                                StandardInputId,   StandardOutputId, NoLink,    EndingsBeside};
 
 }  // namespace
 
