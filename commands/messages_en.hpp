@@ -31,10 +31,9 @@ standard input; to add, delete, set and export "-" is a file of that name):
                        FILE replaced by records of CSV/.xlsx/.ods (-: stdin)
 Options:
       --where=COND     list, total, export: the records where FIELD=TEXT (FIELD
-                       holds TEXT, in any case), FIELD!=TEXT, TEXT (any field
-                       holds it), sum<N, sum<=N, sum>N or sum>=N; each --where
-      --sort=FIELD     list in the order of FIELD, then of the next --sort;
-                       --reverse: turned round
+                       holds TEXT, in any case), FIELD!=TEXT, TEXT (some field
+                       holds it), sum<N, sum<=N, sum>N or sum>=N; all must hold
+      --sort=FIELD     list: by FIELD, then the next --sort (--reverse: back)
       --format=F       lines, table, tsv, json; export: csv, xlsx, ods
       --by=FIELD       total: a total for each value of FIELD
   -o, --output=OUT     where export writes (-: standard output)
@@ -50,8 +49,7 @@ Options:
   -b, --backup[=CONTROL]  add, set, delete, import, export: back up the file
                        replaced: none, numbered, existing (the default) or
                        simple; -S, --suffix=SUFFIX: a simple one's, not ~
-  -h, --help           this help
-  -V, --version        the version and the licence
+  -h, --help           this help; -V, --version: the version and the licence
 FIELD: sum, material, work, customer or person, or a title of the CSV.
 Exit status: 0 done, 1 data refused or found damaged, 2 a usage error or a
 file that could not be opened, read or written.

@@ -33,9 +33,8 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
 Параметры:
       --where=УСЛ      list, total, export: записи, где ПОЛЕ=ТЕКСТ (в ПОЛЕ есть
                        ТЕКСТ, регистр любой), ПОЛЕ!=ТЕКСТ (нет), ТЕКСТ (в любом
-                       поле), sum<N, sum<=N, sum>N или sum>=N; все --where
-      --sort=ПОЛЕ      list: по порядку ПОЛЯ, затем следующего --sort;
-                       --reverse: в обратном порядке
+                       поле), sum<N, sum<=N, sum>N или sum>=N; все сразу
+      --sort=ПОЛЕ      list: по ПОЛЮ, затем по другим --sort (--reverse: назад)
       --format=Ф       lines, table, tsv, json; export: csv, xlsx, ods
       --by=ПОЛЕ        total: итог для каждого значения ПОЛЯ
   -o, --output=ВЫХОД   куда export пишет (-: стандартный вывод)
@@ -51,8 +50,7 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
   -b, --backup[=ВИД]   add, set, delete, import, export: резервная копия
                        заменяемого файла: none, numbered, existing (обычно)
                        или simple; -S, --suffix=СУФФИКС: у простой, а не ~
-  -h, --help           эта справка
-  -V, --version        версия и лицензия
+  -h, --help           эта справка; -V, --version: версия и лицензия
 ПОЛЕ: sum, material, work, customer, person или заголовок столбца CSV.
 Код завершения: 0 — готово, 1 — данные отвергнуты или файл повреждён,
 2 — ошибка в командной строке или файл не открылся, не прочёлся, не записался.
