@@ -82,6 +82,21 @@ enum class Msg : std::uint8_t {
   FifoNoWriter,
   OutOfMemory,
 
+  // Workbooks: export's sheet, and what keeps an import from reading one.
+  SheetName,
+  TotalRow,
+  UnknownExportFormat,
+  BookToTerminal,
+  BookNotMade,
+  SheetOfCsv,
+  BookNotWorkbook,
+  BookDamaged,
+  BookTooLarge,
+  BookDocumentType,
+  BookNoSuchSheet,
+  BookNoSheet,
+  BookUnavailable,
+
   // Counted: the count is {1}.
   Records,
   Problems,

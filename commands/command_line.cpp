@@ -138,14 +138,34 @@ bool TakeSortField(std::string_view value, std::vector<std::size_t>& fields) {
   return true;
 }
 
-bool TakeFormat(std::string_view value, Format& format) {
-  for (const auto& [name, known] : kFormatNames)
+template <class Known, std::size_t N>
+bool TakeNamed(std::string_view value, const std::pair<std::string_view, Known> (&formats)[N],
+               Known& format) {
+  for (const auto& [name, known] : formats)
     if (EqualIgnoringAsciiCase(value, name)) {
       format = known;
       return true;
     }
-  UsageError(Say<Msg::UnknownFormat>(QuotedName(value)));
   return false;
+}
+
+// --format's value as the command takes it, known only once the command is; false, with the
+// usage error told, for a value that is none of its formats.
+bool TakeFormat(std::string_view command, Request& request) {
+  if (!request.formatName) return true;
+  const std::string& value = *request.formatName;
+  if (command != "export") {
+    if (TakeNamed(value, kFormatNames, request.format)) return true;
+    UsageError(Say<Msg::UnknownFormat>(QuotedName(value)));
+    return false;
+  }
+  ExportFormat format{};
+  if (!TakeNamed(value, kExportFormatNames, format)) {
+    UsageError(Say<Msg::UnknownExportFormat>(QuotedName(value)));
+    return false;
+  }
+  request.exportFormat = format;
+  return true;
 }
 
 // A file name, or a part of one, which the system takes only when it has one character at least.
@@ -224,7 +244,11 @@ bool Take(Opt id, const char* value, Parsed& parsed) {
       request.reverse = true;
       return true;
     case Opt::Format:
-      return TakeFormat(value, request.format);
+      request.formatName = value;
+      return true;
+    case Opt::Sheet:
+      request.sheet = NameAsUtf8(value);
+      return true;
     case Opt::By:
       return TakeField(value, request.byField);
     case Opt::Help:
@@ -286,7 +310,9 @@ int Run(const Parsed& parsed) {
     return UsageError(Say<Msg::MissingOperand>(name, command->operands()));
   if (given > command->mostOperands)
     return UsageError(Say<Msg::ExtraOperand>(QuotedName(operands[command->mostOperands + 1])));
-  return command->run(parsed.request);
+  Request request = parsed.request;
+  if (!TakeFormat(name, request)) return kFailed;
+  return command->run(request);
 }
 
 }  // namespace

@@ -25,19 +25,19 @@ standard input; to add, delete, set and export "-" is a file of that name):
   add FILE SUM MATERIAL WORK CUSTOMER PERSON    append a record
   delete FILE N...     delete the records numbered N
   set FILE N FIELD=VALUE...                     change fields of record N
-  export [--excel] [-o OUT] FILE
-                       FILE as CSV (UTF-8) on standard output, or in OUT
-  import [--excel] [--charset=NAME] [--separator=C] CSV FILE
-                       FILE replaced by the records of CSV (-: standard input)
+  export [--excel] [--format=F] [-o OUT] FILE
+                       FILE as CSV (UTF-8), .xlsx or .ods, on stdout or in OUT
+  import [--excel] [--charset=NAME] [--separator=C] [--sheet=S] CSV FILE
+                       FILE replaced by records of CSV/.xlsx/.ods (-: stdin)
 Options:
       --where=COND     list, total, export: the records where FIELD=TEXT (FIELD
-                       holds TEXT, in any case), FIELD!=TEXT, TEXT (any field
-                       holds it), sum<N, sum<=N, sum>N or sum>=N; each --where
-      --sort=FIELD     list in the order of FIELD, then of the next --sort;
-                       --reverse: turned round
-      --format=F       list, total: lines, table, tsv or json
+                       holds TEXT, in any case), FIELD!=TEXT, TEXT (some field
+                       holds it), sum<N, sum<=N, sum>N or sum>=N; all must hold
+      --sort=FIELD     list: by FIELD, then the next --sort (--reverse: back)
+      --format=F       lines, table, tsv, json; export: csv, xlsx, ods
       --by=FIELD       total: a total for each value of FIELD
-  -o, --output=OUT     where export writes the CSV (-: standard output)
+  -o, --output=OUT     where export writes (-: standard output)
+      --sheet=S        import: the workbook's sheet S, not its first
       --excel          for a spreadsheet: byte-order mark, ";", and a "'" in
                        front of a field a spreadsheet would run as a formula
       --charset=NAME   utf-8, utf-16 (by its mark), utf-16le, utf-16be, cp1251
@@ -49,8 +49,7 @@ Options:
   -b, --backup[=CONTROL]  add, set, delete, import, export: back up the file
                        replaced: none, numbered, existing (the default) or
                        simple; -S, --suffix=SUFFIX: a simple one's, not ~
-  -h, --help           this help
-  -V, --version        the version and the licence
+  -h, --help           this help; -V, --version: the version and the licence
 FIELD: sum, material, work, customer or person, or a title of the CSV.
 Exit status: 0 done, 1 data refused or found damaged, 2 a usage error or a
 file that could not be opened, read or written.
@@ -130,6 +129,29 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::CsvUntitledField, {"text in column {1}, which the header row leaves untitled"}},
         {Msg::CsvSameFile, {"{1}: the same file as {2}; nothing written"}},
         {Msg::OutOfMemory, {"out of memory; no file was changed"}},
+
+        {Msg::SheetName, {"Works"}},
+        {Msg::TotalRow, {"Total"}},
+        {Msg::UnknownExportFormat, {"unknown format {1}: csv, xlsx or ods"}},
+        {Msg::BookToTerminal,
+         {"a workbook is no text for a terminal: name a file with -o, or redirect standard "
+          "output"}},
+        {Msg::BookNotMade,
+         {"{1}: the workbook could not be made (its temporary files, or the program's "
+          "workbook module); nothing written"}},
+        {Msg::SheetOfCsv, {"--sheet: {1} is a CSV, not a workbook"}},
+        {Msg::BookNotWorkbook,
+         {"not a workbook that can be read: a damaged zip, or a zip of something else"}},
+        {Msg::BookDamaged, {"a damaged workbook: its part {1} cannot be read"}},
+        {Msg::BookTooLarge,
+         {"a workbook past the bounds read: too many parts, or parts too large once unpacked, "
+          "or too many cells"}},
+        {Msg::BookDocumentType,
+         {"its part {1} declares a document type, whose entities are never read"}},
+        {Msg::BookNoSuchSheet, {"no sheet '{1}'"}},
+        {Msg::BookNoSheet, {"a workbook without a sheet"}},
+        {Msg::BookUnavailable,
+         {"workbooks cannot be read here: the program's workbook module cannot be loaded"}},
 
         {Msg::Records, {"{1} record", "{1} records"}},
         {Msg::Problems, {"{1} problem", "{1} problems"}},

@@ -290,6 +290,28 @@ TEST(CommandLine, NoControlByteOfAListFileReachesATerminal) {
   close(master);
 }
 
+TEST(CommandLine, NoWorkbookGoesToATerminal) {
+  if (windows) GTEST_SKIP() << "under wine the program's streams here are no console";
+  TempDir folder;
+  PlaceFiles(folder.path, {{"works.dat", Bytes(Record("1", "Цемент", "Кладка", "ООО", "Петров"))}});
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  for (const char* format : {"--format=xlsx", "--format=ods"}) {
+    const Outcome outcome =
+        RunWorkreg(folder.path, {"export", format, "works.dat"}, {"C.UTF-8", ""}, {}, slave);
+    EXPECT_EQ(outcome.status, 2) << format;
+    EXPECT_EQ(outcome.err,
+              "workreg: a workbook is no text for a terminal: name a file with -o, or redirect "
+              "standard output\nTry 'workreg --help'.\n");
+    char buffer[64];
+    EXPECT_LE(read(master, buffer, sizeof buffer), 0) << format;
+  }
+  close(slave);
+  close(master);
+}
+
 // ru_RU.KOI8-R, built once; its path is empty when it could not be built.
 const Locale& Koi8rLocale() {
   static TempDir locales;
