@@ -14,7 +14,7 @@ check_run() {
   jobs=$(nproc)
   for preset in default asan; do
     echo "-- $preset: build and test"
-    cmake --preset "$preset" -DCMAKE_REQUIRE_FIND_PACKAGE_GTest=ON \
+    cmake --preset "$preset" -DCMAKE_REQUIRE_FIND_PACKAGE_GTest=ON -DWORKREG_REQUIRE_WORKBOOKS=ON \
       -DCMAKE_REQUIRE_FIND_PACKAGE_nlohmann_json=ON -DCMAKE_REQUIRE_FIND_PACKAGE_Python3=ON
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
