@@ -765,13 +765,17 @@ class TemporaryName : public ListFile {
     ListFile::TearDown();
   }
 
-  // The suffixes that the next count draws of the random bytes from seed give a save.
+  // The suffixes that the next count saves draw from the random bytes of seed, worked out here
+  // as the names are documented: "tmp-" and twelve characters, each a random byte's low five bits
+  // as one of 0-9 and a-v.
   static std::vector<std::string> Suffixes(unsigned seed, int count) {
-    predictableRandom.emplace(seed);
+    constexpr std::string_view kAlphabet = "0123456789abcdefghijklmnopqrstuv";
+    std::mt19937 random(seed);
     std::vector<std::string> suffixes;
     for (int k = 0; k < count; ++k) {
-      TemporarySuffix suffix;
-      EXPECT_TRUE(MakeTemporarySuffix(suffix));
+      std::string suffix = "tmp-";
+      for (int c = 0; c < 12; ++c)
+        suffix += kAlphabet[static_cast<unsigned char>(random()) % kAlphabet.size()];
       suffixes.push_back(suffix);
     }
     predictableRandom.emplace(seed);
