@@ -1,0 +1,252 @@
+// The hold's lock files on POSIX systems (Linux).
+//
+// Relies on:
+//   open O_CREAT | O_EXCL         the lock file made only where there is none; sshfs tells one
+//                                 that is there as EPERM, which lstat then tells apart
+//   fcntl F_OFD_SETLK, F_OFD_GETLK the system's lock, on one byte far past the text: held by the
+//                                 open file itself, so that any other open, in this process or
+//                                 another, and wine's LockFileEx, sees it, and freed by the
+//                                 kernel when the holder dies
+//   fstatfs                       the file systems whose locks are seen on one mount only
+//                                 (FUSE, NFS, SMB/CIFS, 9p, Ceph): there a free lock proves
+//                                 nothing
+//   pwrite, fsync                 the text written, and written again by the refresher
+//   kill(0), /proc/<pid>/stat     whether a process of this machine lives, and since when
+//   /proc/sys/kernel/random/boot_id, /proc/self/ns/pid
+//                                 which processes a process id is one of: this boot of this
+//                                 machine, in this process id namespace
+//   getpwuid_r, gethostname       the holder's user and machine
+//   pthread_sigmask               the refresher's thread takes no signal, which the list file's
+//                                 handlers must meet on the thread whose save they tidy up
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "hold/hold.hpp"
+
+struct OpenLockFile {
+  int fd;
+};
+
+void LockFileClose::operator()(OpenLockFile* file) const {
+  close(file->fd);
+  delete file;
+}
+
+struct Refresher {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::jthread thread;
+};
+
+void RefresherStop::operator()(Refresher* refresher) const {
+  refresher->thread.request_stop();
+  refresher->wake.notify_all();
+  refresher->thread.join();
+  delete refresher;
+}
+
+const std::string_view kFolderSeparators = "/";
+
+namespace {
+
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+constexpr std::size_t kMostText = 4096;  // far more than a lock file of ours holds
+// Not in linux/magic.h: the SMB2/3 and CIFS clients' and Ceph's.
+constexpr long kSmb2Magic = 0xFE534D42;
+constexpr long kCifsMagic = 0xFF534D42;
+constexpr long kCephMagic = 0x00C36400;
+constexpr std::array<long, 7> kLocksOnOneMount = {
+    FUSE_SUPER_MAGIC, NFS_SUPER_MAGIC, SMB_SUPER_MAGIC, kSmb2Magic,
+    kCifsMagic,       V9FS_MAGIC,      kCephMagic};
+
+struct flock SystemLock(short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(kSystemLockOffset);
+  lock.l_len = 1;
+  return lock;
+}
+
+bool WriteAt0(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote =
+        pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+std::string FirstLineOf(const char* path) {
+  std::ifstream file(path);
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+std::string UserName() {
+  std::array<char, 4096> buffer{};
+  struct passwd entry = {};
+  struct passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    return found->pw_name;
+  return std::to_string(geteuid());
+}
+
+std::string MachineName() {
+  std::array<char, 256> name{};
+  if (gethostname(name.data(), name.size() - 1) != 0) return {};
+  return name.data();
+}
+
+// This boot of this machine, and the process id namespace: none where the system does not say,
+// and a holder is then never judged by its process.
+std::string ProcessSpace() {
+  const std::string boot = FirstLineOf("/proc/sys/kernel/random/boot_id");
+  std::array<char, 64> ns{};
+  const ssize_t length = readlink("/proc/self/ns/pid", ns.data(), ns.size() - 1);
+  if (boot.empty() || length <= 0) return {};
+  return "posix " + boot + " " + std::string(ns.data(), static_cast<std::size_t>(length));
+}
+
+// The process's start time, in clock ticks after the boot: the 22nd field of its stat, counted
+// after the command's name in parentheses, which may itself hold spaces and parentheses.
+std::optional<std::uint64_t> StartOf(std::uint64_t process) {
+  std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+  std::string stat;
+  std::getline(file, stat);
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22; ++i)
+    fields >> field;
+  std::uint64_t start = 0;
+  if (!fields || !(std::istringstream(field) >> start)) return std::nullopt;
+  return start;
+}
+
+}  // namespace
+
+Holder ThisProcess() {
+  Holder self;
+  self.user = UserName();
+  self.machine = MachineName();
+  self.process = static_cast<std::uint64_t>(getpid());
+  self.space = ProcessSpace();
+  self.started = StartOf(self.process).value_or(0);
+  return self;
+}
+
+ProcessState StateOf(std::string_view space, std::uint64_t process, std::uint64_t started) {
+  static const std::string ours = ProcessSpace();
+  if (ours.empty() || space != ours || process == 0 || process > INT32_MAX)
+    return ProcessState::Unknown;
+  if (kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH) return ProcessState::Gone;
+  const std::optional<std::uint64_t> start = StartOf(process);
+  if (!start) return ProcessState::Unknown;
+  return *start == started ? ProcessState::Alive : ProcessState::Gone;
+}
+
+Made MakeLockFile(const std::string& name, std::string_view content, LockFilePtr& file,
+                  int& error) {
+  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
+  if (fd < 0) {
+    error = errno;
+    struct stat status = {};
+    if (error == EEXIST || (error == EPERM && lstat(name.c_str(), &status) == 0))
+      return Made::Exists;
+    return Made::Failed;
+  }
+  file.reset(new OpenLockFile{fd});
+  // The system's lock first: a text that can be read is then always under it.
+  struct flock lock = SystemLock(F_WRLCK);
+  fcntl(fd, F_OFD_SETLK, &lock);
+  if (WriteAt0(fd, content) && fsync(fd) == 0) return Made::Made;
+  error = errno;
+  unlink(name.c_str());
+  file.reset();
+  return Made::Failed;
+}
+
+bool RewriteLockFile(OpenLockFile& file, std::string_view content) {
+  return WriteAt0(file.fd, content);
+}
+
+std::unique_ptr<Refresher, RefresherStop> StartRefresher(void (*tick)(void*), void* context) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  std::unique_ptr<Refresher, RefresherStop> refresher(new Refresher);
+  refresher->thread = std::jthread([tick, context, shared = refresher.get()](std::stop_token stop) {
+    std::unique_lock lock(shared->mutex);
+    while (!shared->wake.wait_for(lock, stop, kRefreshEvery, [] { return false; }) &&
+           !stop.stop_requested())
+      tick(context);
+  });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return refresher;
+}
+
+LockFileSeen ReadLockFile(const std::string& name) {
+  LockFileSeen seen;
+  const int fd = open(name.c_str(), O_RDONLY | kOpenFlags);
+  if (fd < 0) {
+    if (errno != ENOENT) seen.error = errno;
+    return seen;
+  }
+  std::array<char, kMostText> text{};
+  ssize_t got = 0;
+  do
+    got = read(fd, text.data(), text.size());
+  while (got < 0 && errno == EINTR);
+  if (got < 0)
+    seen.error = errno;
+  else
+    seen = {true, std::string(text.data(), static_cast<std::size_t>(got)), 0};
+  close(fd);
+  return seen;
+}
+
+bool SystemLockFree(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | kOpenFlags);
+  if (fd < 0) return false;
+  struct flock lock = SystemLock(F_WRLCK);
+  const bool free = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+  close(fd);
+  return free;
+}
+
+bool LocksShared(const std::string& name) {
+  struct statfs system = {};
+  if (statfs(name.c_str(), &system) != 0) return false;
+  for (long type : kLocksOnOneMount)
+    if (system.f_type == type) return false;
+  return true;
+}
+
+bool RemoveLockFile(const std::string& name) {
+  return unlink(name.c_str()) == 0;
+}
+
+void Nap(std::chrono::milliseconds time) {
+  std::this_thread::sleep_for(time);
+}
