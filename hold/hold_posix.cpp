@@ -196,12 +196,13 @@ std::unique_ptr<Refresher, RefresherStop> StartRefresher(void (*tick)(void*), vo
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   std::unique_ptr<Refresher, RefresherStop> refresher(new Refresher);
-  refresher->thread = std::jthread([tick, context, shared = refresher.get()](std::stop_token stop) {
-    std::unique_lock lock(shared->mutex);
-    while (!shared->wake.wait_for(lock, stop, kRefreshEvery, [] { return false; }) &&
-           !stop.stop_requested())
-      tick(context);
-  });
+  refresher->thread =
+      std::jthread([tick, context, shared = refresher.get()](const std::stop_token& stop) {
+        std::unique_lock lock(shared->mutex);
+        while (!shared->wake.wait_for(lock, stop, kRefreshEvery, [] { return false; }) &&
+               !stop.stop_requested())
+          tick(context);
+      });
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return refresher;
 }

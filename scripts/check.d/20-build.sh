@@ -3,6 +3,9 @@
 # although a plain build leaves the tests out without it: a check must never run fewer tests
 # unnoticed.
 
+# The races test mounts one folder twice over sshfs from an sshd of its own.
+check_packages() { echo openssh-server sshfs; }
+
 check_run() {
   local preset jobs
   jobs=$(nproc)
