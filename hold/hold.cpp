@@ -202,7 +202,7 @@ std::optional<Holder> HolderFrom(std::string_view text) {
 bool HolderGone(const LockLook& look) {
   if (!look.ours || !look.systemLockFree || look.process == ProcessState::Alive) return false;
   if (look.process == ProcessState::Gone) return true;
-  if (look.holder && look.locksShared) return true;
+  if (look.locksShared && (look.holder || look.unchangedFor >= kMakingTime)) return true;
   return look.unchangedFor >= kStaleAfter;
 }
 

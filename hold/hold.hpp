@@ -52,6 +52,9 @@ struct Holder {
 
 inline constexpr std::chrono::seconds kRefreshEvery{2};
 inline constexpr std::chrono::seconds kStaleAfter{6};
+// A lock file's maker takes the system's lock before it writes the text: on a local disk a
+// file without a whole text and without the lock for this long has lost its maker.
+inline constexpr std::chrono::seconds kMakingTime{1};
 inline constexpr std::chrono::seconds kDefaultWait{10};
 
 // The lock file of a list file, and its second one, beside it; names as the system takes them.

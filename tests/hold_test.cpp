@@ -39,7 +39,7 @@ struct GoneCase {
 };
 
 LockLook Looked(bool holder, bool ours, bool lockFree, bool shared, ProcessState process,
-                std::chrono::seconds unchanged) {
+                std::chrono::milliseconds unchanged) {
   LockLook look;
   if (holder) look.holder = SomeHolder();
   look.ours = ours;
@@ -64,7 +64,10 @@ TEST(Hold, WhoIsJudgedGone) {
       {"a free lock on a network folder", Looked(true, true, true, false, kUnknown, 0s), false},
       {"another machine's, refreshed lately", Looked(true, true, true, false, kUnknown, 5s), false},
       {"another machine's, not refreshed", Looked(true, true, true, false, kUnknown, 6s), true},
-      {"a damaged one on a local disk, new", Looked(false, true, true, true, kUnknown, 1s), false},
+      {"a damaged one on a local disk, new", Looked(false, true, true, true, kUnknown, 500ms),
+       false},
+      {"a damaged one on a local disk, left", Looked(false, true, true, true, kUnknown, 1s), true},
+      {"a damaged one on a network folder", Looked(false, true, true, false, kUnknown, 1s), false},
       {"a damaged one, left long enough", Looked(false, true, true, false, kUnknown, 6s), true},
       {"a file not ours, however old", Looked(false, false, true, true, kUnknown, 600s), false},
   };
@@ -199,8 +202,8 @@ TEST(Hold, LeftByAnotherMachineOrDamagedOrNotOurs) {
   // A lock file its maker never finished is taken over once it has stayed so long enough.
   WriteFileBytes(LockFileOf(list), "workreg h");
   const auto before = std::chrono::steady_clock::now();
-  EXPECT_EQ(Take(list, kStaleAfter + 2s, holder), HoldResult::Taken);
-  EXPECT_GE(std::chrono::steady_clock::now() - before, kStaleAfter);
+  EXPECT_EQ(Take(list, kMakingTime + 2s, holder), HoldResult::Taken);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, kMakingTime);
 
   // Somebody's own file of that name stays, and keeps the list file held.
   WriteFileBytes(LockFileOf(list), "my notes\n");

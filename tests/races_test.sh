@@ -76,7 +76,9 @@ race_counts() {
   echo "$what: $count of $((writers * times))"
 }
 
-# A holder killed outright: the next change takes its hold over within seconds.
+# A holder killed outright: the next change takes its hold over within seconds; at once where
+# the holder's text was in its lock file, after 6 s on a network folder where it was killed
+# between making the file and writing it.
 race_after_kill() {
   local what=$1 folder=$2
   echo 0 >"$work/share/list"
@@ -88,7 +90,7 @@ race_after_kill() {
   rm -f "$work/share/list.next"*  # the killed writer's own file, which is no list file's
   local before=$SECONDS
   "$race" "$folder/list" 1 || fail "$what: refused after the holder was killed"
-  ((SECONDS - before <= 3)) || fail "$what: took $((SECONDS - before)) s after the holder was killed"
+  ((SECONDS - before <= 8)) || fail "$what: took $((SECONDS - before)) s after the holder was killed"
 }
 
 USER=${USER:-$(id -un)}
