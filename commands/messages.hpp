@@ -113,6 +113,13 @@ enum class Msg : std::uint8_t {
   HeadTotal,
   Sums,  // counted
 
+  // Several people on one register: the hold of a list file, and a file changed meanwhile.
+  HeldBy,
+  HeldByOther,
+  HoldLeft,
+  ChangedMeanwhile,
+  BadWait,
+
   kCount
 };
 
@@ -189,6 +196,8 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::NotCondition:
     case Msg::TableFull:
     case Msg::Sums:
+    case Msg::ChangedMeanwhile:
+    case Msg::BadWait:
       return 1;
     case Msg::ForeignOption:
     case Msg::MissingOperand:
@@ -205,6 +214,7 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::ValueNotText:
     case Msg::NotRecordNumber:
     case Msg::FieldTwice:
+    case Msg::HeldByOther:
       return 2;
     case Msg::NoZeroByte:
     case Msg::Summary:
@@ -218,6 +228,9 @@ constexpr std::size_t ValuesOf(Msg id) {
     case Msg::ValueNotInCp866:
     case Msg::ValueTooLong:
       return 4;
+    case Msg::HeldBy:
+    case Msg::HoldLeft:
+      return 5;
   }
   return 0;
 }

@@ -146,4 +146,13 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::HeadCount, {"Sums"}},
         {Msg::HeadTotal, {"Total"}},
         {Msg::Sums, {"{1} sum", "{1} sums"}},
+
+        {Msg::HeldBy, {"{1}: in use by {2} on {3} (process {4}) since {5}"}},
+        {Msg::HeldByOther, {"{1}: in use: {2} is there, and it is no lock file of workreg's"}},
+        {Msg::HoldLeft,
+         {"{1}: the hold of {2} on {3} (process {4}) since {5} is left by a holder that is gone; "
+          "the next change takes it over"}},
+        {Msg::ChangedMeanwhile,
+         {"{1}: changed by someone else while this change was written; nothing written"}},
+        {Msg::BadWait, {"invalid wait '{1}': a number of seconds, 0 or more"}},
     });

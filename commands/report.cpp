@@ -32,6 +32,9 @@ int FileError(const std::string& shownName, FileResult result) {
     case FileResult::Done:
       Complain(Say<Msg::CannotWrite>(shownName));
       break;
+    case FileResult::Changed:
+      Complain(Say<Msg::ChangedMeanwhile>(shownName));
+      break;
   }
   return kFailed;
 }

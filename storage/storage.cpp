@@ -47,6 +47,11 @@ void Report(FileResult result, std::string_view done) {
     case FileResult::ReadFailed:
       Write(u8"\nОшибка чтения файла!"_cp866);
       break;
+    case FileResult::Changed:
+      Write(
+          u8"\nФайл изменён другим пользователем после загрузки! Ничего не записано.\n"
+          u8"Сохраните список под другим именем или загрузите файл заново."_cp866);
+      break;
   }
   Pause();
 }

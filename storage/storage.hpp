@@ -2,6 +2,7 @@
 // byte image of one slot, filler bytes included.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,8 +21,20 @@ bool AnyFileCommandFailed();
 // As at start, nothing failed; for tests.
 void ResetFileCommands();
 
-// What became of a file operation; the commands turn it into the operator's message.
-enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed };
+// What became of a file operation; the commands turn it into the operator's message. Changed:
+// the file was no longer what it had been read as, and nothing was written.
+enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed, Changed };
+
+// A list file as a change read it under the hold: its bytes, or none when there was no file.
+// A replace compares the file with it once more just before the new content takes its name,
+// for the folders where no lock is sure (the FUSE SMB client); the content alone tells, since
+// a file written again with the same bytes has lost nobody's change. until is how long a
+// replace that a reader of the file keeps from happening (Windows) is tried again.
+struct AsRead {
+  bool exists = false;
+  std::string_view bytes;
+  std::chrono::steady_clock::time_point until;
+};
 
 // How large a file that was read is. A regular file's size comes from the file system; anything
 // else (a device, a pipe, a FIFO) tells none, and is read at most one record past what was asked
@@ -64,6 +77,9 @@ inline bool SameFile(const FileId& a, const FileId& b) {
 struct FileStore {
   // Replaces the file's content with bytes, so that a failure leaves the earlier file untouched.
   FileResult (*replaceFile)(const char* name, const char* bytes, std::size_t size);
+  // The same, only if the file is still asRead; Changed otherwise.
+  FileResult (*replaceAsRead)(const char* name, const char* bytes, std::size_t size,
+                              const AsRead& asRead);
   // Reads the file's first bytes, up to capacity, into bytes; size is how many arrived. Given
   // extent, also tells how large the file is (see FileExtent) without reading it to its end.
   FileResult (*readFile)(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
@@ -108,7 +124,7 @@ bool IsTemporaryNameOf(std::string_view entry, std::string_view target);
 // A platform file's replaceFile and readFile as the store gives them: each call remembers the
 // system's code for why it failed, which systemError reads (errno, GetLastError) the moment the
 // call returns, the cleanup after a failure having kept it; lastError tells it.
-template <FileResult (*Replace)(const char*, const char*, std::size_t),
+template <FileResult (*Replace)(const char*, const char*, std::size_t, const AsRead*),
           FileResult (*Read)(const char*, char*, std::size_t, std::size_t&, FileExtent*),
           int (*SystemError)()>
 struct FilesTellingWhy {
@@ -118,7 +134,11 @@ struct FilesTellingWhy {
     return result;
   }
   static FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
-    return Told(Replace(name, bytes, size));
+    return Told(Replace(name, bytes, size, nullptr));
+  }
+  static FileResult ReplaceAsRead(const char* name, const char* bytes, std::size_t size,
+                                  const AsRead& asRead) {
+    return Told(Replace(name, bytes, size, &asRead));
   }
   static FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
                              FileExtent* extent) {

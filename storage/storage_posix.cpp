@@ -33,6 +33,8 @@
 //                                 not the end of the program and of the register with it
 //   fstat, stat, fdopendir        a file's size and identity, and the temporary files left in a
 //                                 list file's folder
+//   openat O_RDONLY, read         a change's target read once more just before the rename, to
+//                                 find it as the change read it
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -47,6 +49,8 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/posix_signals.hpp"
 #include "storage/storage.hpp"
@@ -232,18 +236,33 @@ FileResult WriteInPlace(int fd, const char* bytes, std::size_t size) {
   return close(fd) == 0 && written ? FileResult::Done : FileResult::WriteFailed;
 }
 
-// The records in a new file beside the target, which replaces it once they are all on the disk.
-// None when the file was made without a name and the system would not give it one.
+// Whether the target in folder still holds what asRead says: none, or the same bytes.
+bool StillAsRead(int folder, const char* name, const AsRead& asRead) {
+  const int fd = openat(folder, name, O_RDONLY | kOpenFlags);
+  if (fd < 0) return errno == ENOENT && !asRead.exists;
+  std::string now(asRead.bytes.size() + 1, '\0');
+  std::size_t size = 0;
+  const bool same = asRead.exists && ReadAll(fd, now.data(), now.size(), size) &&
+                    std::string_view(now.data(), size) == asRead.bytes;
+  close(fd);
+  return same;
+}
+
+// The records in a new file beside the target, which replaces it once they are all on the disk,
+// and, given asRead, only if the target is still as read. None when the file was made without a
+// name and the system would not give it one.
 std::optional<FileResult> WriteReplacement(int folder, const char* name,
                                            const struct stat* existing, const char* bytes,
-                                           std::size_t size, Naming naming) {
+                                           std::size_t size, Naming naming, const AsRead* asRead) {
   // A new list file gets what the umask leaves of 0666, as "wb" gives any new file.
   TemporaryFile temporary(folder, name, existing ? S_IRUSR | S_IWUSR : 0666, naming);
   if (!temporary.Created()) return FileResult::OpenFailed;
   bool written = (!existing || fchmod(temporary.fd(), existing->st_mode & 07777) == 0) &&
                  WriteAll(temporary.fd(), bytes, size) && fsync(temporary.fd()) == 0;
   if (written && !temporary.Name(name)) return std::nullopt;
-  if (!temporary.Close() || !written || !temporary.RenameOver(name)) return FileResult::WriteFailed;
+  if (!temporary.Close() || !written) return FileResult::WriteFailed;
+  if (asRead && !StillAsRead(folder, name, *asRead)) return Failed(0, FileResult::Changed);
+  if (!temporary.RenameOver(name)) return FileResult::WriteFailed;
   // Where the file system cannot sync a folder, the rename is as safe as it gets. Any other
   // failure is reported, although the new content is in place: it may not survive a power cut.
   bool synced =
@@ -252,19 +271,21 @@ std::optional<FileResult> WriteReplacement(int folder, const char* name,
 }
 
 FileResult ReplaceFile(int folder, const char* name, const struct stat* existing, const char* bytes,
-                       std::size_t size) {
+                       std::size_t size, const AsRead* asRead) {
   std::optional<FileResult> result =
-      WriteReplacement(folder, name, existing, bytes, size, Naming::Late);
-  if (!result) result = WriteReplacement(folder, name, existing, bytes, size, Naming::AtOnce);
+      WriteReplacement(folder, name, existing, bytes, size, Naming::Late, asRead);
+  if (!result)
+    result = WriteReplacement(folder, name, existing, bytes, size, Naming::AtOnce, asRead);
   return result.value_or(FileResult::WriteFailed);
 }
 
-FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::size_t size) {
+FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::size_t size,
+                        const AsRead* asRead) {
   if (*name == '\0') return Failed(EISDIR);  // "name/" names a folder
   int target = openat(folder, name, O_WRONLY | kOpenFlags);
   if (target < 0) {
     if (errno != ENOENT) return FileResult::OpenFailed;
-    return ReplaceFile(folder, name, nullptr, bytes, size);
+    return ReplaceFile(folder, name, nullptr, bytes, size, asRead);
   }
   struct stat status = {};
   if (fstat(target, &status) != 0) {
@@ -273,7 +294,7 @@ FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::si
   }
   if (!S_ISREG(status.st_mode)) return WriteInPlace(target, bytes, size);
   close(target);
-  return ReplaceFile(folder, name, &status, bytes, size);
+  return ReplaceFile(folder, name, &status, bytes, size, asRead);
 }
 
 // The name, its links followed, in path; then its folder opened (the result, or -1) and target
@@ -286,7 +307,8 @@ int OpenTargetFolder(const char* name, char (&path)[PATH_MAX], const char*& targ
   return OpenFolder(path, target);
 }
 
-FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size) {
+FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size,
+                           const AsRead* asRead) {
   // Ignored before the first save puts the ending signals' handler in place, which so leaves
   // them alone.
   SignalActions ignored(kWriteSignals, SIG_IGN);
@@ -294,7 +316,7 @@ FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size
   const char* target;
   int folder = OpenTargetFolder(name, path, target);
   if (folder < 0) return FileResult::OpenFailed;
-  FileResult result = SaveInFolder(folder, target, bytes, size);
+  FileResult result = SaveInFolder(folder, target, bytes, size, asRead);
   close(folder);
   return result;
 }
@@ -391,5 +413,5 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,  LeftoversOf,
-                                FileIdOf,          StandardInputId, Told::LastError};
+const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, LeftoversOf,
+                                FileIdOf,          StandardInputId,     Told::LastError};

@@ -1123,3 +1123,32 @@ TEST_F(ListFile, StandardInputIdTellsTheFileItComesFrom) {
 }
 
 }  // namespace
+
+// A replace under the hold writes only over the file as it was read: one changed, made or gone
+// since is left as it is, and nothing of the replace stays in the folder.
+TEST_F(ListFile, ReplaceAsReadWritesOnlyOverTheFileAsItWasRead) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> there;  // the file's bytes now; none: no file
+    AsRead asRead;
+    FileResult result;
+  };
+  const Case cases[] = {
+      {"still none", std::nullopt, {false, {}, {}}, FileResult::Done},
+      {"still as read", "old", {true, "old", {}}, FileResult::Done},
+      {"changed since", "new", {true, "old", {}}, FileResult::Changed},
+      {"grown since", "oldest", {true, "old", {}}, FileResult::Changed},
+      {"made since", "new", {false, {}, {}}, FileResult::Changed},
+      {"gone since", std::nullopt, {true, "old", {}}, FileResult::Changed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("list.dat");
+    if (c.there) WriteFileBytes("list.dat", *c.there);
+    EXPECT_EQ(kSystemFiles.replaceAsRead("list.dat", "written", 7, c.asRead), c.result);
+    const std::string expected = c.result == FileResult::Done ? "written" : c.there.value_or("");
+    EXPECT_EQ(ReadFileBytes("list.dat"), expected);
+    EXPECT_EQ(fs::exists("list.dat"), c.result == FileResult::Done || c.there.has_value());
+    EXPECT_EQ(Entries().size(), fs::exists("list.dat") ? 1U : 0U);
+  }
+}

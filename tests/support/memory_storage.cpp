@@ -63,6 +63,13 @@ FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
   return FileResult::Done;
 }
 
+FileResult ReplaceAsRead(const char* name, const char* bytes, std::size_t size,
+                         const AsRead& asRead) {
+  const File* file = Find(name);
+  const bool still = file ? asRead.exists && file->bytes == asRead.bytes : !asRead.exists;
+  return still ? ReplaceFile(name, bytes, size) : FileResult::Changed;
+}
+
 FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
                     FileExtent* extent) {
   if (caller == memory_storage::Caller::Menu) RequireTypedName(name);
@@ -108,7 +115,7 @@ int NoSystemError() {
   return 0;
 }
 
-const FileStore kMemoryFiles = {ReplaceFile, ReadFile,        Leftovers,
+const FileStore kMemoryFiles = {ReplaceFile, ReplaceAsRead,   ReadFile,     Leftovers,
                                 FileIdOf,    StandardInputId, NoSystemError};
 
 }  // namespace
