@@ -3,6 +3,8 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <new>
@@ -146,6 +148,18 @@ bool TakeFormat(std::string_view value, Format& format) {
   return false;
 }
 
+// --wait: whole seconds, as many as a time of the steady clock can be put off by.
+bool TakeWait(std::string_view value, std::chrono::seconds& wait) {
+  std::uint32_t seconds = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (value.empty() || error != std::errc{} || end != value.data() + value.size()) {
+    UsageError(Say<Msg::BadWait>(Shown(value)));
+    return false;
+  }
+  wait = std::chrono::seconds{seconds};
+  return true;
+}
+
 // A file name, which the system takes only when it has one character at least.
 bool TakeFileName(std::string_view value, std::string& name) {
   if (value.empty()) {
@@ -180,6 +194,8 @@ bool Take(Opt id, const char* value, Request& request) {
       return TakeFormat(value, request.format);
     case Opt::By:
       return TakeField(value, request.byField);
+    case Opt::Wait:
+      return TakeWait(value, request.wait);
     case Opt::Help:
     case Opt::Version:
       return true;

@@ -37,8 +37,8 @@ Options:
                        or cp866; by default from the header's titles, a
                        byte-order mark, valid UTF-8 or the Russian text
       --separator=C    one character or tab (by default sep=C or the header's)
-  -h, --help           this help
-  -V, --version        the version and the licence
+      --wait=SECONDS   add, set, delete, import: wait for a file in use (10 s)
+  -h, --help           this help; -V, --version: the version and the licence
 FIELD: sum, material, work, customer or person, or a title of the CSV.
 Exit status: 0 done, 1 data refused or found damaged, 2 a usage error or a
 file that could not be opened, read or written. More in: man workreg

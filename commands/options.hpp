@@ -17,6 +17,7 @@ enum class Opt {
   Reverse,
   Format,
   By,
+  Wait = 0x300,
 };
 
 struct OptionEntry {
@@ -40,4 +41,5 @@ inline constexpr OptionEntry kOptionTable[] = {
     {Opt::Reverse, '\0', false, "reverse", {"list"}},
     {Opt::Format, '\0', true, "format", {"list", "total"}},
     {Opt::By, '\0', true, "by", {"total"}},
+    {Opt::Wait, '\0', true, "wait", {"add", "set", "delete", "import"}},
 };

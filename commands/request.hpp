@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/csv.hpp"
+#include "hold/hold.hpp"
 
 // How list and total write what they found.
 enum class Format { Lines, Table, Tsv, Json };
@@ -29,6 +30,9 @@ struct Request {
   bool reverse = false;
   Format format = Format::Lines;
   std::optional<std::size_t> byField;  // total's groups
+
+  // How long a change waits for a list file that someone else holds.
+  std::chrono::seconds wait = kDefaultWait;
 };
 
 // The commands on the table T and its count n, as the menu's commands use them.

@@ -13,6 +13,7 @@ _workreg_options() {
   export) options+=" --excel --output= -o" ;;
   import) options+=" --excel --charset= --separator=" ;;
   esac
+  case $1 in add | set | delete | import) options+=" --wait=" ;; esac
   printf '%s\n' "$options"
 }
 
@@ -27,7 +28,7 @@ _workreg_values() {
 }
 
 _workreg_takes_value() {
-  case $1 in -o | --output | --where | --sort | --format | --by | --charset | --separator) return 0 ;; esac
+  case $1 in -o | --output | --where | --sort | --format | --by | --charset | --separator | --wait) return 0 ;; esac
   return 1
 }
 
