@@ -1,5 +1,5 @@
-#include "app/app.hpp"
 #include "commands/commands.hpp"
+#include "menu/menu.hpp"
 
 // With no argument the program is its menu, and with a list file alone the menu with that file
 // loaded; any other argument is for the command line, where one that names no command is an

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.hpp"
+#include "charset/charset.hpp"
 #include "commands/commands.hpp"
-#include "console/charset.hpp"
+#include "menu/menu.hpp"
 
 // As on POSIX: the menu without arguments or with a list file alone, which Explorer gives for a
 // file dropped on the program or opened with it; the command line otherwise, where "/?" alone

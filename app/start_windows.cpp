@@ -6,10 +6,16 @@
 // network share, another disk), which no environment variable tells. So it is asked of the
 // shell at every start.
 //
+// workreg-start.exe /cmd, behind the Start menu's command prompt: the command interpreter instead,
+// in the same folder, with this program's folder first on its PATH, so that workreg is at hand
+// there whether or not the installation added it to the PATH of the system.
+//
 // Relies on:
 //   SHGetKnownFolderPath(FOLDERID_Documents)   the user's Documents, wherever it has been moved
 //   SetCurrentDirectoryW                       the folder workreg.exe names its list files from
 //   GetModuleFileNameW, CreateProcessW         workreg.exe beside this program, in its console
+//   GetEnvironmentVariableW(ComSpec, PATH),    the command interpreter, which inherits the PATH
+//   SetEnvironmentVariableW(PATH)              set here
 //   SetConsoleCtrlHandler                      Ctrl+C ends workreg.exe as it always does, while
 //                                              this program waits on to hand its status back
 //   MessageBoxW                                a start that fails says why: the window it was
@@ -20,6 +26,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -32,12 +39,29 @@ std::wstring DocumentsFolder() {
   return folder;
 }
 
-std::wstring ProgramBesideThisOne() {
+// With its closing backslash.
+std::wstring FolderOfThisProgram() {
   std::wstring path(32768, L'\0');
   DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
   path.resize(length);
   path.erase(path.find_last_of(L'\\') + 1);
-  return path + L"workreg.exe";
+  return path;
+}
+
+// Empty when the variable is not set.
+std::wstring Environment(const wchar_t* name) {
+  std::wstring value(GetEnvironmentVariableW(name, nullptr, 0), L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size())));
+  return value;
+}
+
+// The interpreter of whoever starts it, with workreg's folder put first on its PATH.
+std::wstring CommandInterpreterWithWorkreg() {
+  std::wstring folder = FolderOfThisProgram();
+  folder.pop_back();
+  std::wstring path = Environment(L"PATH");
+  SetEnvironmentVariableW(L"PATH", (path.empty() ? folder : folder + L";" + path).c_str());
+  return Environment(L"ComSpec");
 }
 
 int Fail(const wchar_t* what) {
@@ -52,7 +76,7 @@ BOOL WINAPI KeepWaiting(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
 }
 
-// workreg.exe's status, or 1 when it could not be started.
+// The program's status, or 1 when it could not be started.
 int RunInThisConsole(const std::wstring& program) {
   std::wstring command_line = L"\"" + program + L"\"";
   STARTUPINFOW startup{};
@@ -72,9 +96,15 @@ int RunInThisConsole(const std::wstring& program) {
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
   std::wstring documents = DocumentsFolder();
   if (documents.empty() || !SetCurrentDirectoryW(documents.c_str()))
     return Fail(L"Папка «Документы» не найдена.");
-  return RunInThisConsole(ProgramBesideThisOne());
+  if (argc > 1 && std::wstring_view(argv[1]) == L"/cmd") {
+    std::wstring interpreter = CommandInterpreterWithWorkreg();
+    if (interpreter.empty())
+      return Fail(L"Командная строка не найдена: не задана переменная ComSpec.");
+    return RunInThisConsole(interpreter);
+  }
+  return RunInThisConsole(FolderOfThisProgram() + L"workreg.exe");
 }

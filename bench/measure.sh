@@ -17,7 +17,11 @@
 # calls    The same session's reads of standard input and writes to standard output, with its
 #          input piped from make_session: every write that is not a full buffer must answer a
 #          read (the prompt shown before the read waits), plus the last one at exit.
-# start    Start-up and exit on "0" against a minimal C++ program that prints one line.
+# start    Start-up and exit on "0" against a minimal C++ program that prints one line, and a
+#          command's (--version, in English and in Russian) against a minimal C one.
+# signals  The system calls of one add, and the signal actions a save sets: those of the long
+#          session's 20 saves against those of the short session's one. A save sets none for the
+#          fifty-odd ending signals, only the ignoring of its two write signals and their return.
 # memory   Peak resident memory of the long session against the minimal program, and the heap
 #          use of a short and a much longer session, which must be the same.
 #
@@ -34,7 +38,8 @@ build=$(realpath "${1:-build/bench}")
 workreg=$build/app/workreg
 make_session=$build/bench/make_session
 minimal=$build/bench/minimal_program
-for file in "$workreg" "$make_session" "$minimal"; do
+minimal_c=$build/bench/minimal_c_program
+for file in "$workreg" "$make_session" "$minimal" "$minimal_c"; do
   [[ -x $file ]] || { echo "measure.sh: no $file; build the bench preset first" >&2; exit 1; }
 done
 for tool in hyperfine strace valgrind /usr/bin/time; do
@@ -126,6 +131,29 @@ times=$(turns 5 "$workreg <zero.txt >/dev/null" "$minimal <zero.txt >/dev/null" 
 read -r start floor ratio <<<"$times"
 printf 'start    %s against %s: ratio %.2f, target 1.5: %s\n' "$(ms "$start")" "$(ms "$floor")" \
   "$ratio" "$(verdict "$ratio" 1.5)"
+# Without a shell in between (-N), whose start would weigh more than the program's own.
+for language in en ru; do
+  times=$(LC_ALL=C.UTF-8 LANGUAGE=$language turns 5 -N "$workreg --version" "$minimal_c" | medians)
+  read -r start floor ratio <<<"$times"
+  printf '         --version (%s) %s against C %s: ratio %.2f, target 1.15: %s\n' "$language" \
+    "$(ms "$start")" "$(ms "$floor")" "$ratio" "$(verdict "$ratio" 1.15)"
+done
+
+# Of strace -c's table in a file: the calls of the system call given, or of all ("total").
+calls() { awk -v call="$2" '$NF == call { print $4 }' "$1"; }
+"$workreg" add "$memory/add.lst" 500 Кирпич Кладка "ООО Ромашка" Иванов
+strace -c -o add.txt "$workreg" add "$memory/add.lst" 500 Кирпич Кладка "ООО Ромашка" Иванов
+all=$(calls add.txt total)
+actions=$(calls add.txt rt_sigaction)
+printf 'signals  one add: %d system calls, %d of them rt_sigaction (%d%%), target 4: %s\n' "$all" \
+  "$actions" "$((100 * actions / all))" "$(verdict "$actions" 4)"
+strace -c -o one-save.txt "$workreg" <short-session.txt >/dev/null
+strace -c -o saves.txt "$workreg" <session.txt >/dev/null
+one=$(calls one-save.txt rt_sigaction)
+twenty=$(calls saves.txt rt_sigaction)
+each=$(((twenty - one) / 19))
+printf '         rt_sigaction: %d in 1 save, %d in 20: %d a save (its 2 write signals), target 4: %s\n' \
+  "$one" "$twenty" "$each" "$(verdict "$each" 4)"
 
 # Peak resident memory in KB of a program on an input, the median of five runs: which pages of
 # the C library a run touches varies by some tens of KB from one run to the next.

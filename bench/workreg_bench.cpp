@@ -1,6 +1,7 @@
 // What the operators pay for, measured on the in-memory console of the tests: a listing of a
 // full table, a save and a load of a full list file (in a folder of its own under the system's
-// temporary folder), and a whole scripted dialogue; and the memory that an import of the
+// temporary folder), a whole scripted dialogue, and the import of box drawing against that of
+// Cyrillic; and the memory that an import of the
 // largest CSVs takes, in a process of its own. The built program as a process is measured by
 // measure.sh.
 #include <benchmark/benchmark.h>
@@ -9,17 +10,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "app/app.hpp"
 #include "bench/session_script.hpp"
 #include "commands/commands.hpp"
+#include "commands/csv.hpp"
 #include "console/console.hpp"
+#include "menu/menu.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/memory_console.hpp"
 #include "tests/support/memory_streams.hpp"
@@ -115,6 +119,51 @@ void ScriptedDialogue(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(ScriptedDialogue);
+
+// A full table's CSV whose four text fields are full, each of one character repeated; the sum
+// field's "500" as ever. In CP866, or else in UTF-8.
+std::string FullCsv(std::string_view character, bool cp866) {
+  std::string field;
+  for (std::size_t i = 0; i < sizeof TJes::Mater - 1; ++i)
+    field += character;
+  std::string csv = "Сумма по договору,Материал,Вид работ,Заказчик,Ответственное лицо\r\n";
+  for (int row = 0; row < kCapacity; ++row)
+    csv += "500," + field + "," + field + "," + field + "," + field + "\r\n";
+  return cp866 ? Utf8AsCp866(csv) : csv;
+}
+
+// Box drawing lies far from Cyrillic in Unicode and near it in CP866: a CSV of it must import at
+// the cost of a Cyrillic one. In CP866 both take a byte a character, and the ratio is the
+// lookup's own, within 1.2 times; in UTF-8 box drawing takes 3 bytes to Cyrillic's 2, which every
+// byte's reading pays for. The two take turns, so that the machine's drift weighs on both alike.
+void ImportBoxDrawingAgainstCyrillic(benchmark::State& state) {
+  const bool cp866 = state.range(0) != 0;
+  const std::string csvs[] = {FullCsv("Ж", cp866), FullCsv("╬", cp866)};
+  const CsvOptions options{cp866 ? CsvCharset::Cp866 : CsvCharset::Utf8};
+  std::vector<TJes> records(kCapacity);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration spent[2]{};
+  for (auto _ : state) {
+    for (int kind = 0; kind < 2; ++kind) {
+      int count = 0;
+      CsvProblems problems;
+      const auto start = Clock::now();
+      const bool imported = ImportCsv(csvs[kind], options, records.data(), count, problems);
+      spent[kind] += Clock::now() - start;
+      if (!imported || count != kCapacity) return Fail(state, "the CSV was not imported whole");
+    }
+  }
+  const auto microseconds = [&](int kind) {
+    return std::chrono::duration<double, std::micro>(spent[kind]).count() /
+           static_cast<double>(state.iterations());
+  };
+  state.counters["cyrillic_us"] = microseconds(0);
+  state.counters["box_drawing_us"] = microseconds(1);
+  state.counters["ratio"] = microseconds(1) / microseconds(0);
+  state.counters["bytes_ratio"] =
+      static_cast<double>(csvs[1].size()) / static_cast<double>(csvs[0].size());
+}
+BENCHMARK(ImportBoxDrawingAgainstCyrillic)->ArgName("cp866")->Arg(1)->Arg(0);
 
 // The CSVs of nearly 1 MiB, the most an import reads, that hold the most of what could grow with
 // them, and a full table for comparison, with the status of their import.

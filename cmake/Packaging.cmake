@@ -8,40 +8,56 @@
 
 include(GNUInstallDirs)
 
-# The pages carry the project's version, which lives in project() alone. The Russian one is what
-# man shows under a Russian locale, the English one everywhere else; Windows gets the HTML of
-# each. Every document is copied into the build, so that a change to one configures again.
-configure_file(doc/workreg.1.in workreg.1 @ONLY)
-configure_file(doc/workreg.ru.1.in ru/workreg.1 @ONLY)
-set(manual_page ${CMAKE_CURRENT_BINARY_DIR}/workreg.1)
-set(manual_page_ru ${CMAKE_CURRENT_BINARY_DIR}/ru/workreg.1)
+# The documents are made from their sources at build time by cmake/document.py. Without Python
+# the packages carry the sources as they are, which man and any browser read all the same.
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_Interpreter_FOUND)
+  message(STATUS "Python 3 not found: the packages carry their documents uncompressed and with "
+                 "LF line ends (Debian: python3)")
+endif()
+set(document_tool ${PROJECT_SOURCE_DIR}/cmake/document.py)
+set(documents)
+
+# Installs SOURCE as NAME (a path under the build's documents, its last part the installed name)
+# in DESTINATION, made by document.py's KIND; gzip and manual add .gz to the name.
+function(install_document kind source name destination)
+  get_filename_component(installed_name ${name} NAME)
+  if(NOT Python3_Interpreter_FOUND)
+    install(FILES ${source} DESTINATION ${destination} RENAME ${installed_name})
+    return()
+  endif()
+  if(NOT kind STREQUAL "windows")
+    string(APPEND name .gz)
+    string(APPEND installed_name .gz)
+  endif()
+  set(document ${CMAKE_CURRENT_BINARY_DIR}/documents/${name})
+  get_filename_component(folder ${document} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  add_custom_command(
+    OUTPUT ${document}
+    COMMAND Python3::Interpreter ${document_tool} ${kind} ${PROJECT_SOURCE_DIR}/${source}
+            ${document} ${ARGN}
+    DEPENDS ${source} ${document_tool}
+    COMMENT "Making the document ${name}"
+    VERBATIM)
+  set(documents ${documents} ${document} PARENT_SCOPE)
+  install(FILES ${document} DESTINATION ${destination})
+endfunction()
 
 if(WIN32)
   # Unpacked anywhere and started where it lies: no tree of folders to look through.
   install(TARGETS workreg workreg_start RUNTIME DESTINATION .)
-
-  # Each document as every Notepad and browser of Windows reads it (UTF-8 with a byte-order
-  # mark, CR LF), made when the build is configured, like the compressed ones of the .deb.
-  include(cmake/WindowsDocument.cmake)
-  function(install_windows_document source name)
-    set(document ${CMAKE_CURRENT_BINARY_DIR}/windows/${name})
-    windows_document(${source} ${document} ${ARGN})
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-    install(FILES ${document} DESTINATION .)
-  endfunction()
-  install_windows_document(doc/windows/readme.ru.txt "ПРОЧТИ.txt")
-  install_windows_document(doc/windows/readme.en.txt README.txt)
+  # Each document as every Notepad and browser of Windows reads it. The guides are written for
+  # whoever works at the console, task by task; the manual pages, which describe a Unix
+  # program's every detail, stay with the .deb.
+  install_document(windows doc/windows/readme.ru.txt "ПРОЧТИ.txt" .)
+  install_document(windows doc/windows/readme.en.txt README.txt .)
+  install_document(windows doc/windows/guide.ru.html "Руководство.html" .)
+  install_document(windows doc/windows/guide.en.html Manual.html .)
+  install_document(windows doc/windows/changes.ru.txt "Изменения.txt" .)
+  install_document(windows doc/changelog changelog.txt .)
   # The licence asks that its notice go with every copy.
-  install_windows_document(LICENSE LICENSE.txt)
-  install_windows_document(doc/changelog changelog.txt)
-  # Windows has no man: the pages come as HTML, rendered by groff (Debian: groff).
-  find_program(WORKREG_GROFF groff)
-  if(WORKREG_GROFF)
-    install_windows_document(${manual_page} Manual.html GROFF ${WORKREG_GROFF})
-    install_windows_document(${manual_page_ru} "Руководство.html" GROFF ${WORKREG_GROFF})
-  else()
-    message(STATUS "groff not found: the Windows packages go without the manual in HTML")
-  endif()
+  install_document(windows LICENSE LICENSE.txt .)
 
   set(CPACK_GENERATOR ZIP)
   find_program(WORKREG_MAKENSIS makensis)
@@ -52,25 +68,19 @@ if(WIN32)
   endif()
 else()
   install(TARGETS workreg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  configure_file(doc/changelog changelog COPYONLY)
-  set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog)
-  # Debian wants manual pages and changelogs compressed, at maximum compression and without a
-  # time stamp so that the package is reproducible. gzip is on every system that has dpkg.
-  find_program(WORKREG_GZIP gzip)
-  if(WORKREG_GZIP)
-    foreach(document manual_page manual_page_ru changelog)
-      execute_process(COMMAND ${WORKREG_GZIP} -9nc ${${document}} OUTPUT_FILE ${${document}}.gz
-                      COMMAND_ERROR_IS_FATAL ANY)
-      set(${document} ${${document}}.gz)
-    endforeach()
-  endif()
-  install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${manual_page_ru} DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
-  install(FILES README.md doc/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The English page is what man shows everywhere but under a Russian locale.
+  install_document(manual doc/workreg.1 workreg.1 ${CMAKE_INSTALL_MANDIR}/man1 ${PROJECT_VERSION})
+  install_document(manual doc/workreg.ru.1 ru/workreg.1 ${CMAKE_INSTALL_MANDIR}/ru/man1
+                   ${PROJECT_VERSION})
+  install_document(gzip doc/changelog changelog ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR DEB)
 endif()
+if(documents)
+  add_custom_target(documents ALL DEPENDS ${documents})
+endif()
 
-set(CPACK_PACKAGE_VENDOR "workreg developers")
+set(CPACK_PACKAGE_VENDOR "${WORKREG_VENDOR}")
 # Whoever builds the package for others names themselves here; the placeholder's domain is
 # reserved for examples, and scripts/check reminds the packager of it.
 set(CPACK_PACKAGE_CONTACT "workreg developers <workreg@example.org>"
@@ -109,12 +119,18 @@ if(WIN32)
   list(APPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake)
   set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PROJECT_NAME})
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY ${PROJECT_NAME})
-  set(CPACK_NSIS_PACKAGE_NAME ${PROJECT_NAME})
-  set(CPACK_NSIS_DISPLAY_NAME "workreg — реестр работ")
+  set(CPACK_NSIS_PACKAGE_NAME "Реестр работ")
+  set(CPACK_NSIS_DISPLAY_NAME "Реестр работ (workreg)")
   set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/app/windows/workreg.ico)
   set(CPACK_NSIS_MUI_UNIICON ${CPACK_NSIS_MUI_ICON})
-  # The licence page shows it with CR LF line ends.
-  set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE CPACK_NSIS_WORKREG_COPYRIGHT REGEX "^Copyright "
+       LIMIT_COUNT 1)
+  # The licence page shows it with CR LF line ends, where the build made it so. A variable of
+  # the template's own: CPack wants CPACK_RESOURCE_FILE_LICENSE before anything is built.
+  set(CPACK_NSIS_WORKREG_LICENSE ${CPACK_RESOURCE_FILE_LICENSE})
+  if(Python3_Interpreter_FOUND)
+    set(CPACK_NSIS_WORKREG_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/documents/LICENSE.txt)
+  endif()
 endif()
 
 include(CPack)

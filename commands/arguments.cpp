@@ -1,14 +1,14 @@
 #include "commands/arguments.hpp"
 
 #include <charconv>
-#include <iterator>
 
+#include "charset/charset.hpp"
 #include "commands/collation.hpp"
-#include "commands/csv.hpp"
 #include "commands/messages.hpp"
 #include "commands/report.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
+#include "platform/locale.hpp"
+#include "platform/text_streams.hpp"
+#include "records/fields.hpp"
 
 namespace {
 
@@ -34,9 +34,9 @@ std::optional<std::size_t> FieldNamed(std::string_view argument) {
   std::string cp866;
   char32_t character = 0;
   if (ToCp866(argument, cp866, character) != Conversion::Done) return std::nullopt;
-  for (std::size_t k = 0; k < std::size(kColumns); ++k)
-    if (EqualFolded(cp866, kFieldKeys[k]) || EqualFolded(cp866, kColumns[k].name) ||
-        EqualFolded(cp866, Utf8AsCp866(kColumns[k].title)))
+  for (std::size_t k = 0; k < kFields.size(); ++k)
+    if (EqualFolded(cp866, kFields[k].key) || EqualFolded(cp866, kFields[k].name) ||
+        EqualFolded(cp866, Utf8AsCp866(kFields[k].title)))
       return k;
   return std::nullopt;
 }

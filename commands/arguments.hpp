@@ -8,10 +8,7 @@
 #include <string>
 #include <string_view>
 
-// The fields in the list file's order (kColumns'), by the keys that tsv and json give them.
-inline constexpr std::string_view kFieldKeys[] = {"sum", "material", "work", "customer", "person"};
-
-// The index in kColumns of the field an argument names, by its key, its own name (Pribil ...) or
+// The index in kFields of the field an argument names, by its key, its own name (Pribil ...) or
 // its title (Сумма по договору ...), each in any case; none when it names no field.
 std::optional<std::size_t> FieldNamed(std::string_view argument);
 

@@ -4,16 +4,23 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
-// The lower-case form of a CP866 byte, with ё as е.
+#include "charset/charset.hpp"
+
+// Each CP866 byte folded as FoldedCase folds its character; every fold of a CP866 character is
+// in CP866 too.
+inline constexpr auto kFoldedCp866 = [] {
+  std::array<unsigned char, 256> folded{};
+  for (int byte = 0; byte < 256; ++byte)
+    folded[static_cast<std::size_t>(byte)] = static_cast<unsigned char>(
+        UnicodeToCp866(FoldedCase(Cp866ToUnicode(static_cast<unsigned char>(byte)))));
+  return folded;
+}();
+
 constexpr unsigned char FoldedCp866(unsigned char byte) {
-  if (byte >= 'A' && byte <= 'Z') return static_cast<unsigned char>(byte + 0x20);
-  if (byte >= 0x80 && byte <= 0x8F) return static_cast<unsigned char>(byte + 0x20);  // А to П
-  if (byte >= 0x90 && byte <= 0x9F) return static_cast<unsigned char>(byte + 0x50);  // Р to Я
-  if (byte == 0xF0 || byte == 0xF1) return 0xA5;                                     // Ё, ё
-  if (byte >= 0xF2 && byte <= 0xF7) return static_cast<unsigned char>(byte | 1);     // Є Ї Ў
-  return byte;
+  return kFoldedCp866[byte];
 }
 
 // Where a byte's letter stands in the order of a Russian dictionary, case and Ё apart: ASCII in
@@ -33,8 +40,10 @@ constexpr bool EqualFolded(std::string_view a, std::string_view b) {
   });
 }
 
+// The empty part is in every text, the empty one too.
 constexpr bool ContainsFolded(std::string_view text, std::string_view part) {
-  return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char x, char y) {
+  return part.empty() ||
+         std::search(text.begin(), text.end(), part.begin(), part.end(), [](char x, char y) {
            return FoldedCp866(static_cast<unsigned char>(x)) ==
                   FoldedCp866(static_cast<unsigned char>(y));
          }) != text.end();

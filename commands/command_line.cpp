@@ -3,9 +3,9 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <charconv>
-#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -13,44 +13,31 @@
 #include <utility>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/arguments.hpp"
+#include "commands/command_table.hpp"
 #include "commands/commands.hpp"
 #include "commands/messages.hpp"
-#include "commands/options.hpp"
+#include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
-#include "storage/storage.hpp"
+#include "listfile/backup.hpp"
+#include "platform/files.hpp"
+#include "platform/locale.hpp"
+#include "platform/text_streams.hpp"
+#include "records/fields.hpp"
 
 namespace {
-
-constexpr std::size_t kAnyNumber = SIZE_MAX;
-
-struct Command {
-  std::string_view name;
-  std::string (*operands)();  // as the usage writes them
-  std::size_t fewestOperands;
-  std::size_t mostOperands;
-  int (*run)(const Request&);
-};
-
-const Command kCommands[] = {
-    {"list", Say<Msg::FilesOperand>, 1, kAnyNumber, ListCommand},
-    {"check", Say<Msg::FilesOperand>, 1, kAnyNumber, CheckCommand},
-    {"total", Say<Msg::FilesOperand>, 1, kAnyNumber, TotalCommand},
-    {"add", Say<Msg::AddOperands>, 6, 6, AddCommand},
-    {"delete", Say<Msg::DeleteOperands>, 2, kAnyNumber, DeleteCommand},
-    {"set", Say<Msg::SetOperands>, 3, kAnyNumber, SetCommand},
-    {"export", Say<Msg::FileOperand>, 1, 1, ExportCommand},
-    {"import", Say<Msg::CsvAndFileOperands>, 2, 2, ImportCommand},
-};
 
 // What the arguments asked for: the request, and the options given, to be checked against the
 // command.
 struct Parsed {
   Request request;
   std::vector<Opt> given;
+  // As given, to be made a Backup once every option is in: -b, -S and --backup=CONTROL.
+  bool backupAsked = false;
+  std::optional<std::string> backupControl;
+  std::optional<std::string> suffix;
 };
 
 const OptionEntry& EntryOf(int id) {
@@ -68,13 +55,13 @@ struct GetoptTable {
   std::vector<option> longOptions;
   std::string shortOptions = ":";
   GetoptTable() {
+    constexpr int kHasArg[] = {no_argument, required_argument, optional_argument};
     for (const OptionEntry& entry : kOptionTable) {
       const int id = static_cast<int>(entry.id);
-      longOptions.push_back(
-          {entry.name, entry.takesValue ? required_argument : no_argument, nullptr, id});
+      longOptions.push_back({entry.name, kHasArg[static_cast<int>(entry.value)], nullptr, id});
       if (entry.shortName)
-        shortOptions +=
-            entry.takesValue ? std::string{entry.shortName, ':'} : std::string{entry.shortName};
+        shortOptions += entry.value == Value::Required ? std::string{entry.shortName, ':'}
+                                                       : std::string{entry.shortName};
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
   }
@@ -87,95 +74,117 @@ std::string OptionError(int status, std::string_view written) {
   if (!written.starts_with("--")) {
     const std::string shortName = {'-', static_cast<char>(optopt)};
     return status == ':' ? Say<Msg::NeedsValue>(shortName)
-                         : Say<Msg::UnknownOption>(Shown(shortName));
+                         : Say<Msg::UnknownOption>(QuotedName(shortName));
   }
   const std::size_t equals = written.find('=');
-  if (optopt == 0) return Say<Msg::UnknownOption>(Shown(written.substr(0, equals)));
+  if (optopt == 0) return Say<Msg::UnknownOption>(QuotedName(written.substr(0, equals)));
   return equals != std::string_view::npos ? Say<Msg::TakesNoValue>(LongName(optopt))
                                           : Say<Msg::NeedsValue>(LongName(optopt));
 }
 
 bool TakeCharset(std::string_view value, CsvOptions& csv) {
   if (CsvCharsetNamed(value, csv.charset)) return true;
-  UsageError(Say<Msg::UnknownCharset>(VisibleText(value)));
+  UsageError(Say<Msg::UnknownCharset>(TextForMessage(value)));
   return false;
 }
 
 bool TakeSeparator(std::string_view value, CsvOptions& csv) {
   if (CsvSeparatorNamed(value, csv.separator)) return true;
-  UsageError(Say<Msg::UnusableSeparator>(VisibleText(value)));
+  UsageError(Say<Msg::UnusableSeparator>(TextForMessage(value)));
   return false;
 }
 
 // A field named by an option's value, into field; false, with the usage error told, for none.
 bool TakeField(std::string_view value, std::optional<std::size_t>& field) {
   field = FieldNamed(value);
-  if (!field) UsageError(Say<Msg::UnknownField>(Shown(value)));
+  if (!field) UsageError(Say<Msg::UnknownField>(QuotedName(value)));
   return field.has_value();
 }
 
-// --where FIELD=TEXT, split at the first "=".
 bool TakeCondition(std::string_view value, std::vector<Condition>& where) {
-  const std::size_t equals = value.find('=');
-  if (equals == std::string_view::npos) {
-    UsageError(Say<Msg::NotCondition>(Shown(value)));
+  std::string refusal;
+  const std::optional<Condition> condition = ConditionFrom(value, refusal);
+  if (!condition) {
+    UsageError(refusal);
     return false;
   }
+  where.push_back(*condition);
+  return true;
+}
+
+// A --sort field after those given before it.
+bool TakeSortField(std::string_view value, std::vector<std::size_t>& fields) {
   std::optional<std::size_t> field;
-  if (!TakeField(value.substr(0, equals), field)) return false;
-  Condition condition{*field, {}};
-  const std::optional<std::string> refused = RefusedValue(
-      value.substr(equals + 1), condition.text, "--where", kColumns[*field].title, SIZE_MAX);
-  if (refused) {
-    UsageError(*refused);
-    return false;
-  }
-  where.push_back(std::move(condition));
+  if (!TakeField(value, field)) return false;
+  fields.push_back(*field);
   return true;
 }
 
 bool TakeFormat(std::string_view value, Format& format) {
-  constexpr std::pair<std::string_view, Format> kFormats[] = {{"lines", Format::Lines},
-                                                              {"table", Format::Table},
-                                                              {"tsv", Format::Tsv},
-                                                              {"json", Format::Json}};
-  for (const auto& [name, known] : kFormats)
+  for (const auto& [name, known] : kFormatNames)
     if (EqualIgnoringAsciiCase(value, name)) {
       format = known;
       return true;
     }
-  UsageError(Say<Msg::UnknownFormat>(Shown(value)));
+  UsageError(Say<Msg::UnknownFormat>(QuotedName(value)));
   return false;
 }
 
-// --wait: whole seconds, as many as a time of the steady clock can be put off by.
-bool TakeWait(std::string_view value, std::chrono::seconds& wait) {
-  std::uint32_t seconds = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-  if (value.empty() || error != std::errc{} || end != value.data() + value.size()) {
-    UsageError(Say<Msg::BadWait>(Shown(value)));
-    return false;
-  }
-  wait = std::chrono::seconds{seconds};
-  return true;
-}
-
-// A file name, which the system takes only when it has one character at least.
-bool TakeFileName(std::string_view value, std::string& name) {
+// A file name, or a part of one, which the system takes only when it has one character at least.
+bool TakeFileName(Opt id, std::string_view value, std::string& name) {
   if (value.empty()) {
-    UsageError(Say<Msg::NeedsValue>(LongName(static_cast<int>(Opt::Output))));
+    UsageError(Say<Msg::NeedsValue>(LongName(static_cast<int>(id))));
     return false;
   }
   name = value;
   return true;
 }
 
+// The kind of backup named by an option's value or the environment's, where told.
+bool TakeBackupControl(std::string_view value, const std::string& where, BackupControl& control) {
+  const std::optional<BackupControl> named = BackupControlNamed(value);
+  if (!named) {
+    UsageError(Say<Msg::UnknownBackup>(where, QuotedName(value)));
+    return false;
+  }
+  control = *named;
+  return true;
+}
+
+// The backup as cp makes it: none unless -b, --backup or -S asks for one; its kind from
+// --backup=CONTROL, else from VERSION_CONTROL, else existing; a simple backup's suffix from -S,
+// else from SIMPLE_BACKUP_SUFFIX where that is a file name's part, else "~".
+bool TakeBackup(const Parsed& parsed, Backup& backup) {
+  if (!parsed.backupAsked) return true;
+  const char* fromEnvironment = std::getenv("SIMPLE_BACKUP_SUFFIX");
+  if (parsed.suffix)
+    backup.suffix = *parsed.suffix;
+  else if (fromEnvironment && *fromEnvironment && !std::strchr(fromEnvironment, '/'))
+    backup.suffix = fromEnvironment;
+  const char* versionControl = std::getenv("VERSION_CONTROL");
+  backup.control = BackupControl::Existing;
+  if (parsed.backupControl)
+    return TakeBackupControl(*parsed.backupControl, "--backup", backup.control);
+  if (versionControl && *versionControl)
+    return TakeBackupControl(versionControl, "VERSION_CONTROL", backup.control);
+  return true;
+}
+
 // An option into the request, with its value where it takes one; false, with the usage error
 // told, when the value is none of the option's.
-bool Take(Opt id, const char* value, Request& request) {
+bool Take(Opt id, const char* value, Parsed& parsed) {
+  Request& request = parsed.request;
   switch (id) {
     case Opt::Output:
-      return TakeFileName(value, request.output);
+      return TakeFileName(id, value, request.output);
+    case Opt::Backup:
+      parsed.backupAsked = true;
+      if (value) parsed.backupControl = value;
+      return true;
+    case Opt::Suffix:
+      parsed.backupAsked = true;
+      parsed.suffix.emplace();
+      return TakeFileName(id, value, *parsed.suffix);
     case Opt::Charset:
       return TakeCharset(value, request.csv);
     case Opt::Separator:
@@ -183,10 +192,16 @@ bool Take(Opt id, const char* value, Request& request) {
     case Opt::Excel:
       request.csv.excel = true;
       return true;
+    case Opt::Append:
+      request.append = true;
+      return true;
+    case Opt::IgnoreUnknown:
+      request.csv.ignoreUnknown = true;
+      return true;
     case Opt::Where:
       return TakeCondition(value, request.where);
     case Opt::Sort:
-      return TakeField(value, request.sortField);
+      return TakeSortField(value, request.sortFields);
     case Opt::Reverse:
       request.reverse = true;
       return true;
@@ -194,8 +209,6 @@ bool Take(Opt id, const char* value, Request& request) {
       return TakeFormat(value, request.format);
     case Opt::By:
       return TakeField(value, request.byField);
-    case Opt::Wait:
-      return TakeWait(value, request.wait);
     case Opt::Help:
     case Opt::Version:
       return true;
@@ -222,10 +235,10 @@ bool ParseArguments(std::vector<std::string>& arguments, Parsed& parsed) {
       return false;
     }
     parsed.given.push_back(static_cast<Opt>(id));
-    if (!Take(static_cast<Opt>(id), optarg, parsed.request)) return false;
+    if (!Take(static_cast<Opt>(id), optarg, parsed)) return false;
   }
   parsed.request.operands.assign(argv.begin() + optind, argv.end() - 1);
-  return true;
+  return TakeBackup(parsed, parsed.request.backup);
 }
 
 bool Given(const Parsed& parsed, Opt id) {
@@ -240,27 +253,27 @@ int Run(const Parsed& parsed) {
   const std::vector<std::string>& operands = parsed.request.operands;
   if (operands.empty()) return UsageError(Say<Msg::NoCommand>());
   const std::string& name = operands[0];
-  const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                        [&](const Command& c) { return c.name == name; });
-  if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(Shown(name)));
-  for (Opt id : parsed.given) {
-    const auto& takers = EntryOf(static_cast<int>(id)).commands;
-    if (std::find(takers.begin(), takers.end(), name) == takers.end())
+  const CommandEntry* command =
+      std::find_if(std::begin(kCommands), std::end(kCommands),
+                   [&](const CommandEntry& entry) { return entry.name == name; });
+  if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(QuotedName(name)));
+  for (Opt id : parsed.given)
+    if (std::ranges::find(command->options, id) == command->options.end())
       return UsageError(Say<Msg::ForeignOption>(LongName(static_cast<int>(id)), name));
-  }
   const std::size_t given = operands.size() - 1;
   if (given < command->fewestOperands)
     return UsageError(Say<Msg::MissingOperand>(name, command->operands()));
   if (given > command->mostOperands)
-    return UsageError(Say<Msg::ExtraOperand>(Shown(operands[command->mostOperands + 1])));
+    return UsageError(Say<Msg::ExtraOperand>(QuotedName(operands[command->mostOperands + 1])));
   return command->run(parsed.request);
 }
 
 }  // namespace
 
 bool OpensInTheMenu(const std::string& argument) {
-  const bool command = std::any_of(std::begin(kCommands), std::end(kCommands),
-                                   [&](const Command& c) { return c.name == argument; });
+  const bool command =
+      std::any_of(std::begin(kCommands), std::end(kCommands),
+                  [&](const CommandEntry& entry) { return entry.name == argument; });
   return !command && !argument.starts_with('-') && Files().fileId(argument.c_str()).known;
 }
 

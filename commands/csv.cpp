@@ -10,25 +10,19 @@
 #include <optional>
 #include <utility>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
-#include "console/charset.hpp"
 
 namespace {
 
-constexpr std::size_t kFieldCount = std::size(kColumns);
+constexpr std::size_t kFieldCount = kFields.size();
 
 // --- characters ------------------------------------------------------------------------------
 
-// What a header row's titles, a blank row and the formula guard take for blanks: spaces, TABs
-// and the no-break spaces.
-constexpr bool IsBlank(char32_t c) {
+// What spreadsheets trim as blanks, and so a header row's titles, a blank row and the formula
+// guard: spaces, TABs and the no-break spaces.
+constexpr bool IsSpreadsheetBlank(char32_t c) {
   return c == ' ' || c == '\t' || c == 0xA0 || c == 0x2007 || c == 0x202F;
-}
-
-// Latin and Cyrillic letters in one case, for names that differ in case alone.
-constexpr char32_t Folded(char32_t c) {
-  if ((c >= U'A' && c <= U'Z') || (c >= U'А' && c <= U'Я')) return c + 0x20;
-  return c == U'Ё' ? U'ё' : c;
 }
 
 // Whether a text needs the formula guard, told one character at a time (FormulaGuardNeeded).
@@ -45,7 +39,7 @@ class GuardCheck {
         state_ = State::Blanks;
         [[fallthrough]];
       case State::Blanks:
-        if (IsBlank(c) || c == '\r') return;
+        if (IsSpreadsheetBlank(c) || c == '\r') return;
         state_ = c == '=' || c == '@'   ? State::Guarded
                  : c == '+' || c == '-' ? State::Sign
                                         : State::Plain;
@@ -271,7 +265,7 @@ class FieldCharacters {
 bool HoldsOnlyBlanks(const Field& field, CsvCharset charset) {
   FieldCharacters characters(field, charset);
   for (Character c; characters.Next(c);)
-    if (!c.valid || !IsBlank(c.codePoint)) return false;
+    if (!c.valid || !IsSpreadsheetBlank(c.codePoint)) return false;
   return true;
 }
 
@@ -279,15 +273,15 @@ bool HoldsOnlyBlanks(const Field& field, CsvCharset charset) {
 constexpr std::size_t kMostShown = 60;
 
 // The field's text as a message shows it, without the blanks around it.
-std::string ShownText(const Field& field, CsvCharset charset) {
+std::string FieldInMessage(const Field& field, CsvCharset charset) {
   std::string text;
   std::size_t kept = 0;  // text up to its last character but a blank
   std::size_t count = 0;
   FieldCharacters characters(field, charset);
   for (Character c; characters.Next(c);) {
-    const bool blank = c.valid && IsBlank(c.codePoint);
+    const bool blank = c.valid && IsSpreadsheetBlank(c.codePoint);
     if (blank && text.empty()) continue;
-    if (++count > kMostShown) return VisibleText(text) + "…";
+    if (++count > kMostShown) return TextForMessage(text) + "…";
     if (c.valid)
       AppendUtf8(text, c.codePoint);
     else
@@ -295,7 +289,7 @@ std::string ShownText(const Field& field, CsvCharset charset) {
     if (!blank) kept = text.size();
   }
   text.resize(kept);
-  return VisibleText(text);
+  return TextForMessage(text);
 }
 
 // A header field's name as columns are matched: letters in one case, each run of blanks one
@@ -307,12 +301,12 @@ std::u32string MatchedName(const Field& field, CsvCharset charset) {
   FieldCharacters characters(field, charset);
   for (Character c; characters.Next(c) && name.size() <= kLongest;) {
     if (!c.valid) return U"\uFFFD";
-    if (IsBlank(c.codePoint)) {
+    if (IsSpreadsheetBlank(c.codePoint)) {
       blankBefore = !name.empty();
       continue;
     }
     if (std::exchange(blankBefore, false)) name += ' ';
-    name += Folded(c.codePoint);
+    name += FoldedCase(c.codePoint);
   }
   return name;
 }
@@ -321,7 +315,7 @@ std::u32string FoldedUtf8(std::string_view utf8) {
   std::u32string text;
   char32_t c = 0;
   for (std::size_t i = 0; i < utf8.size() && DecodeUtf8(utf8, i, c);)
-    text += Folded(c);
+    text += FoldedCase(c);
   return text;
 }
 
@@ -333,16 +327,20 @@ struct Named {
 
 Named NameOf(const Field& field, CsvCharset charset) {
   static const auto kTitles = [] {
-    std::array<std::pair<std::u32string, std::u32string>, kFieldCount> names;
+    struct Names {
+      std::u32string title, name, key;
+    };
+    std::array<Names, kFieldCount> names;
     for (std::size_t k = 0; k < kFieldCount; ++k)
-      names[k] = {FoldedUtf8(kColumns[k].title), FoldedUtf8(kColumns[k].name)};
+      names[k] = {FoldedUtf8(kFields[k].title), FoldedUtf8(kFields[k].name),
+                  FoldedUtf8(kFields[k].key)};
     return names;
   }();
   const std::u32string name = MatchedName(field, charset);
   if (name.empty()) return {.untitled = true};
   for (std::size_t k = 0; k < kFieldCount; ++k)
-    if (name == kTitles[k].first || name == kTitles[k].second)
-      return {.column = k, .byTitle = name == kTitles[k].first};
+    if (name == kTitles[k].title || name == kTitles[k].name || name == kTitles[k].key)
+      return {.column = k, .byTitle = name == kTitles[k].title};
   return {};
 }
 
@@ -518,8 +516,13 @@ struct RowShape {
 
 class CsvReading {
  public:
-  CsvReading(const Text& text, bool excel, TJes* records, CsvProblems& problems)
-      : text_(text), excel_(excel), records_(records), problems_(problems) {}
+  CsvReading(const Text& text, const CsvOptions& options, TJes* records, CsvProblems& problems)
+      : text_(text),
+        excel_(options.excel),
+        ignoreUnknown_(options.ignoreUnknown),
+        room_(static_cast<std::size_t>(options.room)),
+        records_(records),
+        problems_(problems) {}
 
   // Reads every row; the number of records taken.
   int Read(const Layout& layout) {
@@ -542,7 +545,7 @@ class CsvReading {
     }
     if (!headerRead_) problems_.Add({CsvProblem::NoHeader});
     if (tooManyTold_) problems_.told[*tooManyTold_].number = static_cast<std::uint32_t>(dataRows_);
-    return static_cast<int>(std::min(dataRows_, static_cast<std::size_t>(kCapacity)));
+    return static_cast<int>(std::min(dataRows_, room_));
   }
 
  private:
@@ -579,6 +582,7 @@ class CsvReading {
   void TakeHeader(RowReader& reader, const RowShape& shape) {
     const std::size_t line = reader.Line();
     columns_ = shape.fields;
+    leftOutAt_.assign(shape.fields, false);
     for (std::size_t i = 0; i < shape.fields; ++i) {
       bool last = false;
       const Field field = reader.Next(last);
@@ -590,8 +594,11 @@ class CsvReading {
       if (field.textAfterQuote) Tell({CsvProblem::TextAfterQuote, line});
       const Named named = NameOf(field, text_.charset);
       if (named.untitled) continue;
-      const std::string shown = ShownText(field, text_.charset);
-      if (named.column == kFieldCount)
+      const std::string shown = FieldInMessage(field, text_.charset);
+      if (named.column == kFieldCount && ignoreUnknown_) {
+        problems_.leftOut.push_back({CsvProblem::UnknownColumn, line, {}, shown});
+        leftOutAt_[i] = true;
+      } else if (named.column == kFieldCount)
         Tell({CsvProblem::UnknownColumn, line, {}, shown});
       else if (columnAt_[named.column])
         Tell({CsvProblem::RepeatedColumn, line, {}, shown});
@@ -602,11 +609,11 @@ class CsvReading {
     }
     for (std::size_t k = 0; k < kFieldCount; ++k)
       if (!columnAt_[k])
-        Tell({CsvProblem::MissingColumn, line, std::string(kColumns[k].title),
-              std::string(kColumns[k].name)});
+        Tell({CsvProblem::MissingColumn, line, std::string(kFields[k].title),
+              std::string(kFields[k].name)});
   }
 
-  // The column of kColumns at a header position; kFieldCount for an untitled one.
+  // The field of kFields at a header position; kFieldCount for an untitled one.
   std::size_t ColumnAt(std::size_t position) const {
     for (std::size_t k = 0; k < kFieldCount; ++k)
       if (columnAt_[k] == position) return k;
@@ -615,9 +622,11 @@ class CsvReading {
 
   void TakeRow(RowReader& reader, const RowShape& shape) {
     const std::size_t number = ++dataRows_;
-    if (number == kCapacity + 1) {
+    if (number == room_ + 1) {
       if (problems_.told.size() < kProblemsTold) tooManyTold_ = problems_.told.size();
-      Tell({CsvProblem::TooManyRows, reader.Line()});
+      Tell({.kind = CsvProblem::TooManyRows,
+            .line = reader.Line(),
+            .limit = static_cast<std::uint32_t>(room_)});
     }
     if (shape.unclosed) {
       Skip(reader);
@@ -631,7 +640,7 @@ class CsvReading {
             static_cast<std::uint32_t>(shape.fields)});
       return Skip(reader);
     }
-    TJes* record = number <= kCapacity ? &records_[number - 1] : nullptr;
+    TJes* record = number <= room_ ? &records_[number - 1] : nullptr;
     if (record) *record = {};
     for (std::size_t i = 0; i < shape.fields; ++i) {
       bool last = false;
@@ -639,7 +648,7 @@ class CsvReading {
       const std::size_t k = ColumnAt(i);
       if (k < kFieldCount)
         TakeField(field, k, record);
-      else if (!HoldsOnlyBlanks(field, text_.charset))
+      else if (!leftOutAt_[i] && !HoldsOnlyBlanks(field, text_.charset))
         Tell({CsvProblem::UntitledField, field.line, {}, {}, static_cast<std::uint32_t>(i + 1)});
     }
   }
@@ -677,7 +686,7 @@ class CsvReading {
 
   // The field in CP866 into record (none past the 99th row), or its problems told.
   void TakeField(const Field& field, std::size_t k, TJes* record) {
-    const Column& column = kColumns[k];
+    const std::size_t width = kFields[k].width;
     const std::size_t before = problems_.total;
     auto tell = [&](CsvProblem::Kind kind, std::string text = {}, std::uint32_t number = 0,
                     std::uint32_t limit = 0) {
@@ -702,25 +711,28 @@ class CsvReading {
       } else if (byte < 0 && !std::exchange(lackTold, true)) {
         std::string character;
         AppendUtf8(character, c.codePoint);
-        tell(CsvProblem::NotInCp866, VisibleText(character),
+        tell(CsvProblem::NotInCp866, TextForMessage(character),
              static_cast<std::uint32_t>(c.codePoint));
       }
       if (size < cp866.size()) cp866[size] = static_cast<char>(byte);
       ++size;
     }
-    if (size >= column.width)
+    if (size >= width)
       tell(CsvProblem::TooLong, {}, static_cast<std::uint32_t>(size),
-           static_cast<std::uint32_t>(column.width - 1));
+           static_cast<std::uint32_t>(width - 1));
     if (record && problems_.total == before)
-      std::memcpy(FieldOf(*record, column), cp866.data(), size);
+      std::memcpy(FieldBytes(*record, k), cp866.data(), size);
   }
 
   const Text& text_;
   const bool excel_;
+  const bool ignoreUnknown_;
+  const std::size_t room_;
   TJes* const records_;
   CsvProblems& problems_;
   bool headerRead_ = false;
-  std::size_t columns_ = 0;                                       // the header row's fields
+  std::size_t columns_ = 0;      // the header row's fields
+  std::vector<bool> leftOutAt_;  // the header positions of the columns left out
   std::array<std::optional<std::size_t>, kFieldCount> columnAt_;  // each column's position
   std::array<std::string, kFieldCount> names_;                    // as the header row spells them
   std::size_t dataRows_ = 0;
@@ -745,17 +757,17 @@ bool FormulaGuardNeeded(std::string_view utf8) {
 std::string ExportCsv(const TJes* records, int count, bool excel) {
   const char separator = excel ? ';' : ',';
   std::string out(excel ? kByteOrderMark : "");
-  for (const Column& column : kColumns) {
-    if (&column != kColumns) out += separator;
-    out += column.title;
+  for (const RecordField& field : kFields) {
+    if (&field != kFields.data()) out += separator;
+    out += field.title;
   }
   out += "\r\n";
   for (int i = 0; i < count; ++i) {
     std::string row;
     bool anyText = false;
-    for (const Column& column : kColumns) {
-      if (&column != kColumns) row += separator;
-      std::string text = Cp866ToUtf8(FieldText(FieldOf(records[i], column), column.width));
+    for (std::size_t field = 0; field < kFieldCount; ++field) {
+      if (field > 0) row += separator;
+      std::string text = Cp866ToUtf8(FieldTextOf(records[i], field));
       anyText = anyText || !text.empty();
       if (excel && FormulaGuardNeeded(text)) text.insert(0, 1, '\'');
       AppendField(row, text);
@@ -768,16 +780,7 @@ std::string ExportCsv(const TJes* records, int count, bool excel) {
 }
 
 bool CsvCharsetNamed(std::string_view name, CsvCharset& charset) {
-  constexpr std::pair<std::string_view, CsvCharset> kNames[] = {
-      {"utf-8", CsvCharset::Utf8},       {"utf8", CsvCharset::Utf8},
-      {"utf-16", CsvCharset::Utf16},     {"utf16", CsvCharset::Utf16},
-      {"utf-16le", CsvCharset::Utf16Le}, {"utf16le", CsvCharset::Utf16Le},
-      {"utf-16be", CsvCharset::Utf16Be}, {"utf16be", CsvCharset::Utf16Be},
-      {"cp1251", CsvCharset::Cp1251},    {"windows-1251", CsvCharset::Cp1251},
-      {"1251", CsvCharset::Cp1251},      {"cp866", CsvCharset::Cp866},
-      {"ibm866", CsvCharset::Cp866},     {"866", CsvCharset::Cp866},
-  };
-  for (const auto& [known, named] : kNames)
+  for (const auto& [known, named] : kCsvCharsetNames)
     if (EqualIgnoringAsciiCase(name, known)) {
       charset = named;
       return true;
@@ -829,6 +832,6 @@ bool ImportCsv(std::string_view bytes, const CsvOptions& options, TJes* records,
     problems.Add({CsvProblem::BadSepLine, 1});
     return false;
   }
-  count = CsvReading(*text, options.excel, records, problems).Read(layout);
+  count = CsvReading(*text, options, records, problems).Read(layout);
   return problems.Empty();
 }

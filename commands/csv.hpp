@@ -8,33 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "records/records.hpp"
+#include "records/fields.hpp"
 
-// A record's five fields in the list file's order, with the names a CSV knows them by.
-struct Column {
-  std::string_view title;  // as the header row of an export names it
-  std::string_view name;   // the field's own name, which a header row may use instead
-  std::size_t offset;
-  std::size_t width;
-};
-
-inline constexpr Column kColumns[] = {
-    {"Сумма по договору", "Pribil", offsetof(TJes, Pribil), sizeof TJes::Pribil},
-    {"Материал", "Mater", offsetof(TJes, Mater), sizeof TJes::Mater},
-    {"Вид работ", "Work", offsetof(TJes, Work), sizeof TJes::Work},
-    {"Заказчик", "Contr", offsetof(TJes, Contr), sizeof TJes::Contr},
-    {"Ответственное лицо", "Boss", offsetof(TJes, Boss), sizeof TJes::Boss},
-};
-
-inline char* FieldOf(TJes& record, const Column& column) {
-  return reinterpret_cast<char*>(&record) + column.offset;
-}
-inline const char* FieldOf(const TJes& record, const Column& column) {
-  return reinterpret_cast<const char*>(&record) + column.offset;
-}
-
-// The records as UTF-8 CSV after RFC 4180: a header row of the titles, then a row per record
-// holding each field's text; a field is quoted when it holds anything a spreadsheet splits a
+// The records as UTF-8 CSV after RFC 4180: a header row of the fields' titles, then a row per
+// record holding each field's text; a field is quoted when it holds anything a spreadsheet splits a
 // line at (",", ";", TAB, CR, LF) or '"', and a record whose fields are all empty is written
 // with its first field quoted, so that it is no blank line; every row ends with CR LF. For a
 // spreadsheet (excel), a byte-order mark first, ";" between fields, and a "'" before every field
@@ -49,6 +26,22 @@ std::string ExportCsv(const TJes* records, int count, bool excel);
 bool FormulaGuardNeeded(std::string_view utf8);
 
 enum class CsvCharset { Detect, Utf8, Utf16, Utf16Le, Utf16Be, Cp1251, Cp866 };
+
+// The names --charset takes, in any case: each charset's own first, as the help and the
+// completion offer it, then the others it is known by.
+struct NamedCsvCharset {
+  std::string_view name;
+  CsvCharset charset;
+};
+inline constexpr NamedCsvCharset kCsvCharsetNames[] = {
+    {"utf-8", CsvCharset::Utf8},       {"utf8", CsvCharset::Utf8},
+    {"utf-16", CsvCharset::Utf16},     {"utf16", CsvCharset::Utf16},
+    {"utf-16le", CsvCharset::Utf16Le}, {"utf16le", CsvCharset::Utf16Le},
+    {"utf-16be", CsvCharset::Utf16Be}, {"utf16be", CsvCharset::Utf16Be},
+    {"cp1251", CsvCharset::Cp1251},    {"windows-1251", CsvCharset::Cp1251},
+    {"1251", CsvCharset::Cp1251},      {"cp866", CsvCharset::Cp866},
+    {"ibm866", CsvCharset::Cp866},     {"866", CsvCharset::Cp866},
+};
 
 // The charset that a --charset value names: utf-8, utf-16 (with its byte-order mark), utf-16le,
 // utf-16be, cp1251, cp866 and their usual aliases, in any case. False for any other.
@@ -65,6 +58,8 @@ struct CsvOptions {
   CsvCharset charset = CsvCharset::Detect;
   char separator = '\0';  // none: a "sep=" line's, else the first ",", ";" or TAB of the header
   bool excel = false;     // takes off the "'" that an export for a spreadsheet put in front
+  bool ignoreUnknown = false;  // a column the register has no field for left out, not refused
+  int room = kCapacity;        // how many records it may take: fewer after a register's own
 };
 
 struct CsvProblem {
@@ -77,7 +72,7 @@ struct CsvProblem {
     UnclosedQuote,
     TextAfterQuote,
     FieldCount,        // number: how many fields the row has
-    TooManyRows,       // number: how many data rows the CSV has
+    TooManyRows,       // number: how many data rows the CSV has; limit: the room for them
     NotInCharset,      // text: the bytes, as a message shows them; charset: whose they are not
     ControlCharacter,  // number: the code point
     NotInCp866,        // text: the character, number: its code point
@@ -101,15 +96,17 @@ struct CsvProblem {
 inline constexpr std::size_t kProblemsTold = 20;
 
 // What is wrong with a CSV: the first kProblemsTold problems in the order of its lines, and how
-// many there are in all. Every text in them is as a message shows it (VisibleText).
+// many there are in all. Every text in them is as a message shows it (TextForMessage).
 struct CsvProblems {
   std::vector<CsvProblem> told;
   std::size_t total = 0;
+  // No problems: the columns left out under ignoreUnknown, as UnknownColumn, to be warned of.
+  std::vector<CsvProblem> leftOut;
   void Add(CsvProblem problem);
   bool Empty() const { return total == 0; }
 };
 
-// Takes a whole CSV into records, which has room for kCapacity of them, as CP866 fields
+// Takes a whole CSV into records, which has room for options.room of them, as CP866 fields
 // followed by zero bytes to their widths, and sets count. It reads the CSV a row at a time and
 // holds no more than the row at hand: any CSV is read within a few kilobytes besides its bytes
 // (and, for UTF-16, their UTF-8). Blank rows (nothing but separators and blanks, no quote) at the

@@ -1,17 +1,20 @@
 // export and import: a list file as a CSV for a spreadsheet, and a spreadsheet's CSV as a list
 // file. Both write with the safe save of the menu.
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
-#include "commands/list_file.hpp"
 #include "commands/messages.hpp"
+#include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
-#include "storage/storage.hpp"
+#include "listfile/backup.hpp"
+#include "listfile/list_file.hpp"
+#include "platform/text_streams.hpp"
 
 namespace {
 
@@ -39,7 +42,9 @@ std::string Described(const CsvProblem& problem) {
     case CsvProblem::FieldCount:
       return Say<Msg::CsvFieldCount>(number);
     case CsvProblem::TooManyRows:
-      return Say<Msg::CsvTooManyRows>(number);
+      return problem.limit == kCapacity
+                 ? Say<Msg::CsvTooManyRows>(number)
+                 : Say<Msg::CsvNoRoom>(number, std::to_string(problem.limit));
     case CsvProblem::NotInCharset:
       return Say<Msg::CsvNotInCharset>(problem.text, CsvCharsetName(problem.charset));
     case CsvProblem::ControlCharacter:
@@ -74,24 +79,23 @@ std::string Located(const std::string& csvName, const CsvProblem& problem) {
   return where + Described(problem);
 }
 
-int Refuse(const std::string& csvName, const std::string& fileName, const CsvProblems& problems) {
-  std::string told;
+// Each problem told, and how many more were found than told.
+std::vector<std::string> Told(const std::string& csvName, const CsvProblems& problems) {
+  std::vector<std::string> told;
   for (const CsvProblem& problem : problems.told)
-    told += "workreg: " + Located(csvName, problem) + "\n";
+    told.push_back(Located(csvName, problem));
   if (problems.total > problems.told.size())
-    told += "workreg: " +
-            Counted<Msg::AndMoreProblems>(problems.total - problems.told.size(), csvName) + "\n";
-  told += "workreg: " + Say<Msg::NotWritten>(fileName) + "\n";
-  WriteText(TextStream::Error, told);
-  return kRefused;
+    told.push_back(Counted<Msg::AndMoreProblems>(problems.total - problems.told.size(), csvName));
+  return told;
 }
 
-// The CSV's bytes, from standard input for "-".
-FileResult ReadCsv(const std::string& csvName, std::size_t& size) {
-  if (csvName != "-")
-    return Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
-  return ReadStandardInput(csvBytes, sizeof csvBytes, size) ? FileResult::Done
-                                                            : FileResult::ReadFailed;
+// The CSV's bytes, from standard input for "-"; the failure, if any.
+FileOutcome ReadCsv(const std::string& csvName, std::size_t& size) {
+  if (csvName == "-") {
+    if (ReadStandardInput(csvBytes, sizeof csvBytes, size)) return std::nullopt;
+    return FileFailure{FileResult::ReadFailed};
+  }
+  return Files().readFile(csvName.c_str(), csvBytes, sizeof csvBytes, size, nullptr);
 }
 
 // Whether the file to be written is the one read ("-": standard input), under whatever name; told
@@ -100,43 +104,77 @@ bool WritesOverItsInput(const std::string& written, const std::string& read) {
   const bool standardInput = read == "-";
   const FileId readId = standardInput ? Files().standardInputId() : Files().fileId(read.c_str());
   if (!SameFile(Files().fileId(written.c_str()), readId)) return false;
-  Complain(Say<Msg::CsvSameFile>(Shown(written),
-                                 standardInput ? Say<Msg::StandardInput>() : Shown(read)));
+  Complain(Say<Msg::CsvSameFile>(QuotedName(written),
+                                 standardInput ? Say<Msg::StandardInput>() : QuotedName(read)));
   return true;
+}
+
+// The same for the file and the backup a command would make of it, as cp refuses a backup that
+// would destroy its source.
+bool WritesOverItsInput(const std::string& written, const Backup& backup, const std::string& read) {
+  if (WritesOverItsInput(written, read)) return true;
+  const std::optional<std::string> backupName = BackupNameFor(written, backup);
+  return backupName && WritesOverItsInput(*backupName, read);
+}
+
+// The size bytes of the CSV read into csvBytes, as records after those the register holds; what
+// is wrong with it is told into problems instead. The columns left out are warned of at once.
+void TakeCsv(const std::string& csvName, std::size_t size, CsvOptions options, Register& list,
+             std::vector<std::string>& problems) {
+  options.room = kCapacity - list.Count();
+  CsvProblems found;
+  int count = 0;
+  if (size > kMostCsvBytes)
+    found.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
+  else
+    ImportCsv({csvBytes, size}, options, list.Slots().data() + list.Count(), count, found);
+  std::vector<std::string> leftOut;
+  for (const CsvProblem& column : found.leftOut)
+    leftOut.push_back(csvName + ":" + std::to_string(column.line) + ": " +
+                      Say<Msg::CsvColumnLeftOut>(column.text));
+  Complain(leftOut);
+  problems = Told(csvName, found);
+  if (problems.empty()) list.SetCount(list.Count() + count);
 }
 
 }  // namespace
 
 int ExportCommand(const Request& request) {
-  if (request.output != "-" && WritesOverItsInput(request.output, request.operands[1]))
+  if (request.output != "-" &&
+      WritesOverItsInput(request.output, request.backup, request.operands[1]))
     return kFailed;
-  FileExtent extent;
-  if (int status = LoadList(request.operands[1], extent)) return status;
-  for (const std::string& part : UnreadParts(Shown(request.operands[1]), extent))
-    Complain(part);
-  const std::string csv = ExportCsv(&T[1], n, request.csv.excel);
+  const LoadedList loaded = LoadList(request.operands[1]);
+  if (loaded.failure) return FileError(QuotedName(request.operands[1]), *loaded.failure);
+  Complain(UnreadParts(QuotedName(request.operands[1]), loaded.extent));
+  std::vector<TJes> chosen;
+  for (int number : ChosenRecords(loaded.list, request))
+    chosen.push_back(loaded.list.Record(number));
+  const std::string csv =
+      ExportCsv(chosen.data(), static_cast<int>(chosen.size()), request.csv.excel);
   if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
-  FileResult result = Files().replaceFile(request.output.c_str(), csv.data(), csv.size());
-  return result == FileResult::Done ? kDone : FileError(Shown(request.output), result);
+  const std::optional<WriteFailure> failed =
+      ReplaceBackingUp(request.output, request.backup, csv.data(), csv.size());
+  return failed ? FileError(QuotedName(failed->name), failed->failure) : kDone;
 }
 
 int ImportCommand(const Request& request) {
   const std::string& csvName = request.operands[1];
   const std::string& file = request.operands[2];
   const bool standardInput = csvName == "-";
-  if (WritesOverItsInput(file, csvName)) return kFailed;
+  if (WritesOverItsInput(file, request.backup, csvName)) return kFailed;
   std::size_t size = 0;
-  if (FileResult read = ReadCsv(csvName, size); read != FileResult::Done)
-    return FileError(standardInput ? Say<Msg::StandardInput>() : Shown(csvName), read);
-  CsvProblems problems;
-  if (size > kMostCsvBytes)
-    problems.Add({CsvProblem::TooLarge, 0, {}, {}, kMostCsvBytes});
-  else
-    ImportCsv({csvBytes, size}, request.csv, &T[1], n, problems);
-  if (!problems.Empty())
-    return Refuse(standardInput ? Say<Msg::StandardInput>() : Escaped(csvName), Shown(file),
-                  problems);
-  FileResult result = Files().replaceFile(file.c_str(), reinterpret_cast<const char*>(&T[1]),
-                                          static_cast<std::size_t>(n) * sizeof(TJes));
-  return result == FileResult::Done ? kDone : FileError(Shown(file), result);
+  if (const FileOutcome failure = ReadCsv(csvName, size))
+    return FileError(standardInput ? Say<Msg::StandardInput>() : QuotedName(csvName), *failure);
+  const std::string shownCsv = standardInput ? Say<Msg::StandardInput>() : EscapedName(csvName);
+  if (request.append)
+    return Update(file, Missing::IsEmpty, request.backup,
+                  [&](Register& list, const std::string&, std::vector<std::string>& problems) {
+                    TakeCsv(shownCsv, size, request.csv, list, problems);
+                  });
+  Register list;
+  std::vector<std::string> problems;
+  TakeCsv(shownCsv, size, request.csv, list, problems);
+  if (!problems.empty()) return Refuse(std::move(problems), QuotedName(file));
+  const std::optional<WriteFailure> failed = SaveList(file, list, request.backup);
+  return failed ? FileError(QuotedName(failed->name), failed->failure) : kDone;
 }

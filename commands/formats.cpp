@@ -1,20 +1,19 @@
 #include "commands/formats.hpp"
 
 #include <algorithm>
-#include <iterator>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
-#include "commands/arguments.hpp"
-#include "commands/csv.hpp"
+#include "charset/charset.hpp"
 #include "commands/messages.hpp"
 #include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/sums.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
-#include "records/records.hpp"
+#include "platform/text_streams.hpp"
+#include "records/fields.hpp"
 
-std::string InCarets(std::string_view cp866) {
+std::string ControlsInCarets(std::string_view cp866) {
   std::string shown;
   InCaretNotation(
       cp866,
@@ -29,11 +28,11 @@ namespace {
 
 // --- for people -------------------------------------------------------------------------------
 
-std::string Lines(const std::vector<int>& numbers) {
+std::string Lines(const Register& list, const std::vector<int>& numbers) {
   std::string lines;
   for (int number : numbers) {
     char line[kListLineSize];
-    lines += InCarets({line, ListLine(number, T[number], line)});
+    lines += ControlsInCarets({line, ListLine(number, list.Record(number), line)});
     lines += '\n';
   }
   return lines;
@@ -61,21 +60,20 @@ std::string Aligned(const std::vector<std::vector<std::string>>& rows,
   return table;
 }
 
+// In Russian the title that the CSV gives the field.
 std::string HeadOf(std::size_t field) {
-  constexpr std::string (*kHeads[])() = {Say<Msg::HeadSum>, Say<Msg::HeadMaterial>,
-                                         Say<Msg::HeadWork>, Say<Msg::HeadCustomer>,
-                                         Say<Msg::HeadPerson>};
-  return Utf8AsCp866(kHeads[field]());
+  const RecordField& head = kFields[field];
+  return Utf8AsCp866(LanguageInUse() == Language::Russian ? head.title : head.englishHead);
 }
 
-std::string Table(const std::vector<int>& numbers) {
+std::string Table(const Register& list, const std::vector<int>& numbers) {
   std::vector<std::vector<std::string>> rows(1, {Utf8AsCp866(Say<Msg::HeadNumber>())});
-  for (std::size_t field = 0; field < std::size(kColumns); ++field)
+  for (std::size_t field = 0; field < kFields.size(); ++field)
     rows[0].push_back(HeadOf(field));
   for (int number : numbers) {
     rows.push_back({std::to_string(number)});
-    for (std::size_t field = 0; field < std::size(kColumns); ++field)
-      rows.back().push_back(InCarets(FieldTextOf(T[number], field)));
+    for (std::size_t field = 0; field < kFields.size(); ++field)
+      rows.back().push_back(ControlsInCarets(FieldTextOf(list.Record(number), field)));
   }
   std::vector<bool> rightAligned(rows[0].size(), false);
   rightAligned[0] = true;
@@ -132,61 +130,74 @@ std::string JsonString(std::string_view utf8) {
   return json + '"';
 }
 
-std::string FieldInUtf8(int number, std::size_t field) {
-  return Cp866ToUtf8(FieldTextOf(T[number], field));
-}
-
+// Beside each sum's text its value, for a script not to read it again: an integer of kopecks,
+// or what the format writes for a missing value where the text is no sum.
 std::string TsvHeader(bool withFile) {
   std::string header = withFile ? "file\tnumber" : "number";
-  for (std::string_view key : kFieldKeys)
-    header.append("\t").append(key);
+  for (const RecordField& field : kFields) {
+    header.append("\t").append(field.key);
+    if (field.holdsSum) header.append("\tkopecks");
+  }
   return header + '\n';
 }
 
-std::string TsvRows(const std::string* file, const std::vector<int>& numbers) {
+std::string TsvRows(const std::string* file, const Register& list,
+                    const std::vector<int>& numbers) {
   std::string rows;
   for (int number : numbers) {
+    const TJes& record = list.Record(number);
     if (file) rows += TsvField(NameAsUtf8(*file)) + '\t';
     rows += std::to_string(number);
-    for (std::size_t field = 0; field < std::size(kFieldKeys); ++field)
-      rows += '\t' + TsvField(FieldInUtf8(number, field));
+    for (std::size_t field = 0; field < kFields.size(); ++field) {
+      rows += '\t' + TsvField(Cp866ToUtf8(FieldTextOf(record, field)));
+      if (!kFields[field].holdsSum) continue;
+      const std::optional<std::int64_t> kopecks = SumOf(record);
+      rows += '\t' + (kopecks ? std::to_string(*kopecks) : "\\N");
+    }
     rows += '\n';
   }
   return rows;
 }
 
-std::string JsonObject(const std::string* file, int number) {
+std::string JsonObject(const std::string* file, const TJes& record, int number) {
   std::string object = "{";
   if (file) object += "\"file\":" + JsonString(NameAsUtf8(*file)) + ",";
   object += "\"number\":" + std::to_string(number);
-  for (std::size_t field = 0; field < std::size(kFieldKeys); ++field)
-    object +=
-        ",\"" + std::string(kFieldKeys[field]) + "\":" + JsonString(FieldInUtf8(number, field));
+  for (std::size_t field = 0; field < kFields.size(); ++field) {
+    object += ",\"" + std::string(kFields[field].key) +
+              "\":" + JsonString(Cp866ToUtf8(FieldTextOf(record, field)));
+    if (!kFields[field].holdsSum) continue;
+    const std::optional<std::int64_t> kopecks = SumOf(record);
+    object += ",\"kopecks\":" + (kopecks ? std::to_string(*kopecks) : "null");
+  }
   return object + "}";
 }
 
 }  // namespace
 
 std::string FileHeading(const std::string& file, bool first) {
-  const std::string name = file == "-" ? Say<Msg::StandardInput>() : Escaped(file);
+  const std::string name = file == "-" ? Say<Msg::StandardInput>() : EscapedName(file);
   std::string heading = first ? "" : "\n";
   return heading.append("==> ").append(name).append(" <==\n");
 }
 
-bool RecordOutput::Write(const std::string& file, const std::vector<int>& numbers) {
+bool RecordOutput::Write(const std::string& file, const Register& list,
+                         const std::vector<int>& numbers) {
   const bool first = !std::exchange(started_, true);
   const std::string* named = severalFiles_ ? &file : nullptr;
   switch (format_) {
     case Format::Lines:
     case Format::Table:
       if (severalFiles_ && !WriteText(TextStream::Output, FileHeading(file, first))) return false;
-      return WriteCp866Text(format_ == Format::Lines ? Lines(numbers) : Table(numbers));
+      return WriteCp866Text(format_ == Format::Lines ? Lines(list, numbers) : Table(list, numbers));
     case Format::Tsv:
-      return WriteFileContent((first ? TsvHeader(severalFiles_) : "") + TsvRows(named, numbers));
+      return WriteFileContent((first ? TsvHeader(severalFiles_) : "") +
+                              TsvRows(named, list, numbers));
     case Format::Json: {
       std::string objects = first ? "[" : "";
       for (int number : numbers)
-        objects += (objectsWritten_++ > 0 ? ",\n" : "\n") + JsonObject(named, number);
+        objects +=
+            (objectsWritten_++ > 0 ? ",\n" : "\n") + JsonObject(named, list.Record(number), number);
       return WriteFileContent(objects);
     }
   }
@@ -200,12 +211,13 @@ bool RecordOutput::Finish() {
 
 namespace {
 
+// The sums are written as the people of the run's language write them.
 SumStyle PeoplesSumStyle() {
-  return UserReadsRussian() ? SumStyle::Russian : SumStyle::English;
+  return LanguageInUse() == Language::Russian ? SumStyle::Russian : SumStyle::English;
 }
 
 std::string GroupName(const SumGroup& group) {
-  return group.value.empty() ? Utf8AsCp866(Say<Msg::EmptyValue>()) : InCarets(group.value);
+  return group.value.empty() ? Utf8AsCp866(Say<Msg::EmptyValue>()) : ControlsInCarets(group.value);
 }
 
 std::string TotalLines(const std::vector<SumGroup>& groups, const SumGroup& all) {
@@ -240,9 +252,9 @@ std::string TotalTable(std::optional<std::size_t> field, const std::vector<SumGr
 std::string TotalTsv(const std::vector<SumGroup>& groups, const SumGroup& all) {
   auto row = [](const std::string& name, const SumGroup& group) {
     return name + '\t' + std::to_string(group.count) + '\t' +
-           SumText(group.kopecks, SumStyle::Plain) + '\n';
+           SumText(group.kopecks, SumStyle::Plain) + '\t' + std::to_string(group.kopecks) + '\n';
   };
-  std::string tsv = "group\tcount\tsum\n";
+  std::string tsv = "group\tcount\tsum\tkopecks\n";
   for (const SumGroup& group : groups)
     tsv += row(TsvField(Cp866ToUtf8(group.value)), group);
   return tsv + row("\\N", all);
@@ -257,7 +269,9 @@ std::string TotalJson(const std::vector<SumGroup>& groups, const SumGroup& all) 
         .append(std::to_string(group.count))
         .append(",\"sum\":\"")
         .append(SumText(group.kopecks, SumStyle::Plain))
-        .append("\"}");
+        .append("\",\"kopecks\":")
+        .append(std::to_string(group.kopecks))
+        .append("}");
   };
   std::string json = "[";
   for (const SumGroup& group : groups)

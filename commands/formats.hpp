@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "commands/request.hpp"
+#include "records/records.hpp"
 
 // A field's CP866 text as people read it: every control byte, a line feed too, in caret
 // notation, so that a record stays on its line and cannot drive the terminal.
-std::string InCarets(std::string_view cp866);
+std::string ControlsInCarets(std::string_view cp866);
 
 // list's output over one file or several, written as each file's records come: the heads of
 // lines and table name each of several files as head(1) does, tsv and json name it in a first
@@ -21,8 +22,8 @@ std::string InCarets(std::string_view cp866);
 class RecordOutput {
  public:
   RecordOutput(Format format, bool severalFiles) : format_(format), severalFiles_(severalFiles) {}
-  // The records of T with these numbers, of the file named by its operand.
-  bool Write(const std::string& file, const std::vector<int>& numbers);
+  // The register's records with these numbers, of the file named by its operand.
+  bool Write(const std::string& file, const Register& list, const std::vector<int>& numbers);
   // The end of a json array.
   bool Finish();
 

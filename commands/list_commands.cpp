@@ -1,81 +1,35 @@
 // The commands that read list files, one or several, "-" for standard input: list, check and
 // total. Each file is taken as the menu's load takes it.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/collation.hpp"
 #include "commands/formats.hpp"
-#include "commands/list_file.hpp"
 #include "commands/messages.hpp"
 #include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
 #include "commands/sums.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
-#include "records/records.hpp"
-#include "storage/storage.hpp"
+#include "listfile/list_file.hpp"
+#include "platform/text_streams.hpp"
+#include "records/fields.hpp"
 
 namespace {
 
-constexpr std::size_t kTableBytes = kCapacity * sizeof(TJes);
-
-// Standard input as a list file, read as a file that tells no size is: what a load takes into
-// the table, and at most one record more, to know whether more follows.
-FileResult ReadStandardInputList(std::size_t& size, FileExtent& extent) {
-  if (!ReadStandardInput(reinterpret_cast<char*>(&T[1]), kTableBytes, size))
-    return FileResult::ReadFailed;
-  std::size_t more = 0;
-  if (size == kTableBytes) {
-    char next[sizeof(TJes)];
-    if (!ReadStandardInput(next, sizeof next, more)) return FileResult::ReadFailed;
-  }
-  extent = {size + more, more < sizeof(TJes)};
-  return FileResult::Done;
-}
-
-// The table holds what was read: whole records only.
-int Loaded(FileResult result, std::size_t size, const std::string& shownName) {
-  if (result != FileResult::Done) return FileError(shownName, result);
-  n = static_cast<int>(size / sizeof(TJes));
-  return kDone;
+// The register of a file, or of standard input for "-"; none, with the error told, when it
+// cannot be read.
+std::optional<LoadedList> LoadListOrInput(const std::string& operand) {
+  LoadedList loaded = operand == "-" ? LoadStandardInputList() : LoadList(operand);
+  if (!loaded.failure) return loaded;
+  FileError(QuotedFile(operand), *loaded.failure);
+  return std::nullopt;
 }
 
 }  // namespace
-
-int LoadList(const std::string& file, FileExtent& extent) {
-  std::size_t size = 0;
-  const FileResult result =
-      Files().readFile(file.c_str(), reinterpret_cast<char*>(&T[1]), kTableBytes, size, &extent);
-  return Loaded(result, size, Shown(file));
-}
-
-namespace {
-
-// The table loaded from a file, or from standard input for "-"; kDone, or kFailed with the error
-// told.
-int LoadListOrInput(const std::string& operand, FileExtent& extent) {
-  if (operand != "-") return LoadList(operand, extent);
-  std::size_t size = 0;
-  const FileResult result = ReadStandardInputList(size, extent);
-  return Loaded(result, size, Say<Msg::StandardInput>());
-}
-
-}  // namespace
-
-std::vector<std::string> UnreadParts(const std::string& shownName, const FileExtent& extent) {
-  const std::uint64_t total = extent.bytes;
-  std::vector<std::string> parts;
-  if (extent.exact && total % sizeof(TJes) != 0)
-    parts.push_back(Say<Msg::ShortTail>(shownName, Counted<Msg::Bytes>(total % sizeof(TJes))));
-  if (total / sizeof(TJes) <= kCapacity) return parts;
-  parts.push_back(
-      extent.exact ? Say<Msg::PastCapacity>(shownName, Counted<Msg::Records>(total / sizeof(TJes)))
-                   : Say<Msg::PastCapacityUntold>(shownName));
-  return parts;
-}
 
 namespace {
 
@@ -84,17 +38,20 @@ bool SeveralFiles(const Request& request) {
   return request.operands.size() > 2;
 }
 
-// Loads each file that the command names in turn, and hands it to use(file, extent), which
+// Loads each file that the command names in turn, and hands it to use(file, loaded), which
 // returns a status; a file that cannot be read is told and passed over. kFailed at once when use
 // fails so, as only its output can fail it; otherwise the worst status of the files.
 template <class Use>
 int ForEachListFile(const Request& request, Use use) {
   int status = kDone;
   for (auto file = request.operands.begin() + 1; file != request.operands.end(); ++file) {
-    FileExtent extent;
-    const int loaded = LoadListOrInput(*file, extent);
-    const int used = loaded == kDone ? use(*file, extent) : loaded;
-    if (loaded == kDone && used == kFailed) return kFailed;
+    const std::optional<LoadedList> loaded = LoadListOrInput(*file);
+    if (!loaded) {
+      status = kFailed;
+      continue;
+    }
+    const int used = use(*file, *loaded);
+    if (used == kFailed) return kFailed;
     status = std::max(status, used);
   }
   return status;
@@ -106,11 +63,10 @@ int ListCommand(const Request& request) {
   RecordOutput output(request.format, SeveralFiles(request));
   bool outputFailed = false;
   const int status =
-      ForEachListFile(request, [&](const std::string& file, const FileExtent& extent) {
+      ForEachListFile(request, [&](const std::string& file, const LoadedList& loaded) {
         // What a load leaves out is told, so that a CSV listed by mistake is at least noticed.
-        for (const std::string& part : UnreadParts(ShownFile(file), extent))
-          Complain(part);
-        outputFailed = !output.Write(file, ChosenRecords(request));
+        Complain(UnreadParts(QuotedFile(file), loaded.extent));
+        outputFailed = !output.Write(file, loaded.list, ChosenRecords(loaded.list, request));
         return outputFailed ? OutputFailed() : kDone;
       });
   if (outputFailed) return status;
@@ -119,26 +75,27 @@ int ListCommand(const Request& request) {
 
 namespace {
 
-// What is damaged in the file that the table holds now: what a load leaves out, what saves cut
-// off left beside it, and the fields.
+// What is damaged in the file loaded: what a load leaves out, what saves cut off left beside it,
+// and the fields.
 std::vector<std::string> Findings(const std::string& operand, const std::string& name,
-                                  const FileExtent& extent) {
-  std::vector<std::string> findings = UnreadParts(name, extent);
+                                  const LoadedList& loaded) {
+  std::vector<std::string> findings = UnreadParts(name, loaded.extent);
   if (operand != "-")
     for (const Leftover& leftover : Files().leftovers(operand.c_str()))
       findings.push_back(
-          Say<Msg::Leftover>(name, Shown(leftover.name), Counted<Msg::Bytes>(leftover.size)));
-  for (int i = 1; i <= n; ++i)
-    for (const Column& column : kColumns) {
-      std::string_view text = FieldText(FieldOf(T[i], column), column.width);
+          Say<Msg::Leftover>(name, QuotedName(leftover.name), Counted<Msg::Bytes>(leftover.size)));
+  for (int i = 1; i <= loaded.list.Count(); ++i)
+    for (std::size_t field = 0; field < kFields.size(); ++field) {
+      const std::string_view text = FieldTextOf(loaded.list.Record(i), field);
+      const std::string_view title = kFields[field].title;
       const std::string number = std::to_string(i);
-      if (text.size() == column.width)
-        findings.push_back(Say<Msg::NoZeroByte>(name, number, column.title));
+      if (text.size() == kFields[field].width)
+        findings.push_back(Say<Msg::NoZeroByte>(name, number, title));
       auto control = std::find_if(text.begin(), text.end(), [](char c) {
         return IsControlByte(static_cast<unsigned char>(c));
       });
       if (control != text.end())
-        findings.push_back(Say<Msg::ControlByte>(name, number, column.title,
+        findings.push_back(Say<Msg::ControlByte>(name, number, title,
                                                  Hex(static_cast<unsigned char>(*control), 2)));
     }
   return findings;
@@ -148,15 +105,16 @@ std::vector<std::string> Findings(const std::string& operand, const std::string&
 
 int CheckCommand(const Request& request) {
   bool first = true;
-  return ForEachListFile(request, [&](const std::string& file, const FileExtent& extent) {
-    const std::string name = ShownFile(file);
-    const std::vector<std::string> findings = Findings(file, name, extent);
+  return ForEachListFile(request, [&](const std::string& file, const LoadedList& loaded) {
+    const std::string name = QuotedFile(file);
+    const std::vector<std::string> findings = Findings(file, name, loaded);
     std::string report =
         SeveralFiles(request) ? FileHeading(file, std::exchange(first, false)) : "";
     for (const std::string& finding : findings)
       report += finding + "\n";
-    report += Say<Msg::Summary>(name, Counted<Msg::Records>(static_cast<std::uint64_t>(n)),
-                                Counted<Msg::Problems>(findings.size())) +
+    report += Say<Msg::Summary>(
+                  name, Counted<Msg::Records>(static_cast<std::uint64_t>(loaded.list.Count())),
+                  Counted<Msg::Problems>(findings.size())) +
               "\n";
     if (int failed = Print(report)) return failed;
     return findings.empty() ? kDone : kRefused;
@@ -165,36 +123,47 @@ int CheckCommand(const Request& request) {
 
 namespace {
 
-constexpr std::size_t kSumField = 0;
+// The sums added up so far, exactly: all of them, and those of each value of the grouping field,
+// in the order the values first came.
+struct RunningTotal {
+  std::string value;  // CP866
+  std::size_t count = 0;
+  ExactTotal total;
 
-// The sums added up so far: all of them, and those of each value of the grouping field, in the
-// order the values first came.
-struct Totals {
-  SumGroup all;
-  std::vector<SumGroup> groups;
-  bool sumTooLarge = false;
-  bool totalTooLarge = false;
-
-  SumGroup& GroupOf(std::string_view value) {
-    auto group = std::find_if(groups.begin(), groups.end(),
-                              [&](const SumGroup& g) { return EqualFolded(g.value, value); });
-    if (group != groups.end()) return *group;
-    return groups.emplace_back(SumGroup{std::string(value)});
+  void Add(std::int64_t kopecks) {
+    total.Add(kopecks);
+    ++count;
   }
+  // As a group of output; false past 64 bits of kopecks.
+  bool Into(SumGroup& group) const {
+    const std::optional<std::int64_t> kopecks = total.Kopecks();
+    group = {value, count, kopecks.value_or(0)};
+    return kopecks.has_value();
+  }
+};
 
-  void Add(SumGroup& group, std::int64_t kopecks) {
-    totalTooLarge = !AddSum(group.kopecks, kopecks) || totalTooLarge;
-    ++group.count;
+struct Totals {
+  RunningTotal all;
+  std::vector<RunningTotal> groups;
+  bool sumTooLarge = false;
+
+  RunningTotal& GroupOf(std::string_view value) {
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const RunningTotal& g) { return EqualFolded(g.value, value); });
+    if (group != groups.end()) return *group;
+    RunningTotal& added = groups.emplace_back();
+    added.value = value;
+    return added;
   }
 };
 
 // The record's sum added, or why it cannot be, told; false when it cannot.
-bool AddRecordSum(const std::string& name, int number, std::optional<std::size_t> byField,
-                  Totals& totals) {
-  const std::string_view text = FieldTextOf(T[number], kSumField);
+bool AddRecordSum(const std::string& name, const Register& list, int number,
+                  std::optional<std::size_t> byField, Totals& totals) {
+  const std::string_view text = FieldTextOf(list.Record(number), kSumField);
   std::int64_t kopecks = 0;
   const SumReading reading = ReadSum(text, kopecks);
-  const std::string shown = Cp866ToUtf8(InCarets(text));
+  const std::string shown = Cp866ToUtf8(ControlsInCarets(text));
   if (reading == SumReading::Unreadable)
     Complain(Say<Msg::SumUnreadable>(name, std::to_string(number), shown));
   if (reading == SumReading::TooLarge) {
@@ -202,9 +171,20 @@ bool AddRecordSum(const std::string& name, int number, std::optional<std::size_t
     totals.sumTooLarge = true;
   }
   if (reading != SumReading::Read) return false;
-  totals.Add(totals.all, kopecks);
-  if (byField) totals.Add(totals.GroupOf(FieldTextOf(T[number], *byField)), kopecks);
+  totals.all.Add(kopecks);
+  if (byField) totals.GroupOf(FieldTextOf(list.Record(number), *byField)).Add(kopecks);
   return true;
+}
+
+// The totals to write, the groups in descending order of total; false when any is past 64 bits.
+bool Finished(const Totals& totals, std::vector<SumGroup>& groups, SumGroup& all) {
+  bool fit = totals.all.Into(all);
+  groups.resize(totals.groups.size());
+  for (std::size_t k = 0; k < groups.size(); ++k)
+    fit = totals.groups[k].Into(groups[k]) && fit;
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const SumGroup& a, const SumGroup& b) { return a.kopecks > b.kopecks; });
+  return fit;
 }
 
 }  // namespace
@@ -212,20 +192,19 @@ bool AddRecordSum(const std::string& name, int number, std::optional<std::size_t
 int TotalCommand(const Request& request) {
   Totals totals;
   const int status =
-      ForEachListFile(request, [&](const std::string& file, const FileExtent& extent) {
-        const std::string name = ShownFile(file);
-        for (const std::string& part : UnreadParts(name, extent))
-          Complain(part);
+      ForEachListFile(request, [&](const std::string& file, const LoadedList& loaded) {
+        const std::string name = QuotedFile(file);
+        Complain(UnreadParts(name, loaded.extent));
         int added = kDone;
-        for (int i = 1; i <= n; ++i)
-          if (!AddRecordSum(name, i, request.byField, totals)) added = kRefused;
+        for (int i : ChosenRecords(loaded.list, request))
+          if (!AddRecordSum(name, loaded.list, i, request.byField, totals)) added = kRefused;
         return added;
       });
-  if (totals.totalTooLarge) Complain(Say<Msg::TotalTooLarge>());
-  if (totals.sumTooLarge || totals.totalTooLarge) return std::max(status, kRefused);
-  std::stable_sort(totals.groups.begin(), totals.groups.end(),
-                   [](const SumGroup& a, const SumGroup& b) { return a.kopecks > b.kopecks; });
-  if (!WriteTotals(request.format, request.byField, totals.groups, totals.all))
-    return OutputFailed();
+  std::vector<SumGroup> groups;
+  SumGroup all;
+  const bool fit = Finished(totals, groups, all);
+  if (!fit) Complain(Say<Msg::TotalTooLarge>());
+  if (totals.sumTooLarge || !fit) return std::max(status, kRefused);
+  if (!WriteTotals(request.format, request.byField, groups, all)) return OutputFailed();
   return status;
 }

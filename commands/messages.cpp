@@ -2,12 +2,18 @@
 
 namespace {
 
+Language language = Language::English;
 const messages::Catalogue* catalogue = &messages::kEnglish;
 
 }  // namespace
 
-void UseLanguage(Language language) {
+void UseLanguage(Language chosen) {
+  language = chosen;
   catalogue = language == Language::Russian ? &messages::kRussian : &messages::kEnglish;
+}
+
+Language LanguageInUse() {
+  return language;
 }
 
 std::string messages::Fill(Msg id, std::uint64_t count,

@@ -30,8 +30,11 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
   import [--excel] [--charset=ИМЯ] [--separator=С] CSV ФАЙЛ
                        записи CSV (-: стандартный ввод) вместо записей ФАЙЛА
 Параметры:
-      --where=ПОЛЕ=ТЕКСТ  list: записи, где в ПОЛЕ есть ТЕКСТ (регистр любой)
-      --sort=ПОЛЕ      list: по порядку ПОЛЯ; --reverse: в обратном порядке
+      --where=УСЛ      list, total, export: записи, где ПОЛЕ=ТЕКСТ (в ПОЛЕ есть
+                       ТЕКСТ, регистр любой), ПОЛЕ!=ТЕКСТ (нет), ТЕКСТ (в любом
+                       поле), sum<N, sum<=N, sum>N или sum>=N; все --where
+      --sort=ПОЛЕ      list: по порядку ПОЛЯ, затем следующего --sort;
+                       --reverse: в обратном порядке
       --format=Ф       list, total: lines, table, tsv или json
       --by=ПОЛЕ        total: итог для каждого значения ПОЛЯ
   -o, --output=ВЫХОД   куда export пишет CSV (-: стандартный вывод)
@@ -41,12 +44,17 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
                        или cp866; по умолчанию — по заголовкам, метке порядка
                        байтов, допустимому UTF-8 или русскому тексту
       --separator=С    символ или tab (по умолчанию из sep=С или заголовков)
-      --wait=СЕКУНДЫ   add, set, delete, import: ждать занятый файл (10 с)
-  -h, --help           эта справка; -V, --version: версия и лицензия
+      --append         import: после записей ФАЙЛА, а не вместо них
+      --ignore-unknown import: пропустить столбцы, для которых в ФАЙЛЕ нет поля
+  -b, --backup[=ВИД]   add, set, delete, import, export: резервная копия
+                       заменяемого файла: none, numbered, existing (обычно)
+                       или simple; -S, --suffix=СУФФИКС: у простой, а не ~
+  -h, --help           эта справка
+  -V, --version        версия и лицензия
 ПОЛЕ: sum, material, work, customer, person или заголовок столбца CSV.
 Код завершения: 0 — готово, 1 — данные отвергнуты или файл повреждён,
 2 — ошибка в командной строке или файл не открылся, не прочёлся, не записался.
-Подробнее: man workreg
+Подробнее: man workreg; в Windows — Руководство.html в папке программы
 )"}},
         {Msg::License, {R"(Лицензия: MIT <https://opensource.org/license/mit>.
 Это свободная программа: её можно изменять и распространять.
@@ -86,6 +94,8 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::AndMoreProblems,
          {"{2}: и ещё {1} проблема", "{2}: и ещё {1} проблемы", "{2}: и ещё {1} проблем"}},
         {Msg::NotWritten, {"{1}: ничего не записано, файл остался прежним"}},
+        {Msg::ChangedMeanwhile,
+         {"{1}: файл изменён кем-то другим во время записи; ничего не записано"}},
 
         {Msg::CsvNoHeader, {"нет строки заголовков"}},
         {Msg::CsvTooLarge, {"больше {1} байтов — много больше, чем занимают 99 строк"}},
@@ -96,6 +106,8 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::CsvTextAfterQuote, {"текст после закрывающей кавычки"}},
         {Msg::CsvFieldCount, {"ожидалось 5 полей, а их {1}"}},
         {Msg::CsvTooManyRows, {"строк данных больше 99 ({1})"}},
+        {Msg::CsvNoRoom, {"строк данных: {1}, а свободных мест в списке: {2}"}},
+        {Msg::CsvColumnLeftOut, {"столбец «{1}» пропущен: в реестре нет такого поля"}},
         {Msg::CsvNotInCharset, {"недопустимые байты {2}: «{1}»"}},
         {Msg::CsvControlCharacter, {"управляющий символ U+{1}"}},
         {Msg::CsvNotInCp866, {"символа «{1}» (U+{2}) нет в CP866"}},
@@ -126,7 +138,11 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::UnknownFormat, {"неизвестный формат {1}: lines, table, tsv или json"}},
         {Msg::UnknownField,
          {"неизвестное поле {1}: sum, material, work, customer, person или заголовок CSV"}},
-        {Msg::NotCondition, {"{1} — не ПОЛЕ=ТЕКСТ"}},
+        {Msg::NotSum, {"{1} — не сумма"}},
+        {Msg::UnknownBackup,
+         {"{1}: неизвестный вид резервной копии {2}: none (off), numbered (t), existing (nil) или "
+          "simple (never)"}},
+        {Msg::AnyField, {"любое поле"}},
         {Msg::NotAssignment, {"{1}: {2} — не ПОЛЕ=ЗНАЧЕНИЕ"}},
         {Msg::ValueNotText, {"{1}: {2}: не текст в кодировке локали"}},
         {Msg::ValueControl, {"{1}: {2}: управляющий символ U+{3}"}},
@@ -142,21 +158,8 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::InAll, {"Всего"}},
         {Msg::EmptyValue, {"(пусто)"}},
         {Msg::HeadNumber, {"№"}},
-        {Msg::HeadSum, {"Сумма по договору"}},
-        {Msg::HeadMaterial, {"Материал"}},
-        {Msg::HeadWork, {"Вид работ"}},
-        {Msg::HeadCustomer, {"Заказчик"}},
-        {Msg::HeadPerson, {"Ответственное лицо"}},
         {Msg::HeadCount, {"Сумм"}},
         {Msg::HeadTotal, {"Итого"}},
         {Msg::Sums, {"{1} сумма", "{1} суммы", "{1} сумм"}},
-
-        {Msg::HeldBy, {"{1}: файл занят: {2} на {3} (процесс {4}) с {5}"}},
-        {Msg::HeldByOther, {"{1}: файл занят: есть {2}, и это не файл блокировки workreg"}},
-        {Msg::HoldLeft,
-         {"{1}: блокировка {2} на {3} (процесс {4}) с {5} осталась от завершившейся программы; "
-          "следующее изменение её снимет"}},
-        {Msg::ChangedMeanwhile,
-         {"{1}: файл изменён кем-то другим во время записи; ничего не записано"}},
-        {Msg::BadWait, {"неверное время ожидания «{1}»: число секунд, 0 или больше"}},
-    });
+    },
+    kEnglish.values);

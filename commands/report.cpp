@@ -1,13 +1,29 @@
 #include "commands/report.hpp"
 
 #include <cstdio>
+#include <utility>
 
+#include "charset/charset.hpp"
 #include "commands/messages.hpp"
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
+#include "platform/locale.hpp"
+#include "platform/text_streams.hpp"
+#include "records/records.hpp"
 
 void Complain(const std::string& message) {
-  WriteText(TextStream::Error, "workreg: " + message + "\n");
+  Complain(std::vector<std::string>{message});
+}
+
+void Complain(const std::vector<std::string>& messages) {
+  std::string told;
+  for (const std::string& message : messages)
+    told += "workreg: " + message + "\n";
+  if (!told.empty()) WriteText(TextStream::Error, told);
+}
+
+int Refuse(std::vector<std::string> problems, const std::string& shownFile) {
+  problems.push_back(Say<Msg::NotWritten>(shownFile));
+  Complain(problems);
+  return kRefused;
 }
 
 int UsageError(const std::string& message) {
@@ -16,12 +32,12 @@ int UsageError(const std::string& message) {
   return kFailed;
 }
 
-int FileError(const std::string& shownName, FileResult result) {
-  if (const int cause = Files().lastError()) {
-    Complain(Say<Msg::FileFailed>(shownName, SystemErrorText(cause)));
+int FileError(const std::string& shownName, const FileFailure& failure) {
+  if (failure.systemCode != 0) {
+    Complain(Say<Msg::FileFailed>(shownName, SystemErrorText(failure.systemCode)));
     return kFailed;
   }
-  switch (result) {
+  switch (failure.kind) {
     case FileResult::OpenFailed:
       Complain(Say<Msg::CannotOpen>(shownName));
       break;
@@ -37,6 +53,42 @@ int FileError(const std::string& shownName, FileResult result) {
       break;
   }
   return kFailed;
+}
+
+std::vector<std::string> UnreadParts(const std::string& shownName, const FileExtent& extent) {
+  const std::uint64_t total = extent.bytes;
+  std::vector<std::string> parts;
+  if (extent.exact && total % sizeof(TJes) != 0)
+    parts.push_back(Say<Msg::ShortTail>(shownName, Counted<Msg::Bytes>(total % sizeof(TJes))));
+  if (total / sizeof(TJes) <= kCapacity) return parts;
+  parts.push_back(
+      extent.exact ? Say<Msg::PastCapacity>(shownName, Counted<Msg::Records>(total / sizeof(TJes)))
+                   : Say<Msg::PastCapacityUntold>(shownName));
+  return parts;
+}
+
+int Update(const std::string& file, Missing missing, const Backup& backup,
+           const RegisterChange& change) {
+  const std::string name = QuotedName(file);
+  std::vector<std::string> problems;
+  const UpdateOutcome outcome = UpdateList(
+      file, missing,
+      [&](Register& list) {
+        change(list, name, problems);
+        return problems.empty();
+      },
+      backup);
+  switch (outcome.kind) {
+    case UpdateOutcome::Written:
+      return kDone;
+    case UpdateOutcome::Refused:
+      return Refuse(std::move(problems), name);
+    case UpdateOutcome::TakenInPart:
+      return Refuse(UnreadParts(name, outcome.extent), name);
+    case UpdateOutcome::Failed:
+      break;
+  }
+  return FileError(QuotedName(outcome.failure->name), outcome.failure->failure);
 }
 
 int OutputFailed() {
@@ -70,7 +122,7 @@ constexpr char EscapeLetter(char32_t c) {
 
 // The name's characters in UTF-8, each control character and each byte that is none handed to
 // escape, and a backslash and closingQuote escaped.
-std::string EscapedName(std::string_view name, std::string_view closingQuote) {
+std::string EscapeName(std::string_view name, std::string_view closingQuote) {
   std::string out;
   for (std::size_t i = 0; i < name.size();) {
     const std::size_t start = i;
@@ -99,17 +151,17 @@ std::string EscapedName(std::string_view name, std::string_view closingQuote) {
 
 }  // namespace
 
-std::string Shown(std::string_view systemName) {
+std::string QuotedName(std::string_view systemName) {
   const std::string closing = Say<Msg::CloseQuote>();
-  return Say<Msg::OpenQuote>() + EscapedName(systemName, closing) + closing;
+  return Say<Msg::OpenQuote>() + EscapeName(systemName, closing) + closing;
 }
 
-std::string Escaped(std::string_view systemName) {
-  return EscapedName(systemName, {});
+std::string EscapedName(std::string_view systemName) {
+  return EscapeName(systemName, {});
 }
 
-std::string ShownFile(const std::string& operand) {
-  return operand == "-" ? Say<Msg::StandardInput>() : Shown(operand);
+std::string QuotedFile(const std::string& operand) {
+  return operand == "-" ? Say<Msg::StandardInput>() : QuotedName(operand);
 }
 
 std::string NameAsUtf8(std::string_view systemName) {

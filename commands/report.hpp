@@ -3,21 +3,41 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "storage/storage.hpp"
+#include "listfile/list_file.hpp"
+#include "platform/files.hpp"
 
 inline constexpr int kDone = 0;
 inline constexpr int kRefused = 1;  // data refused, or found damaged
 inline constexpr int kFailed = 2;   // a usage error, or a file that could not be used
 
-// "workreg: message" on standard error.
+// "workreg: message" on standard error: the one place a message gets the program's name. Several
+// go out in one write, each on a line of its own.
 void Complain(const std::string& message);
+void Complain(const std::vector<std::string>& messages);
+// The problems found, then that the file (as QuotedName quotes it) was not written; kRefused.
+int Refuse(std::vector<std::string> problems, const std::string& shownFile);
 // The message, then the hint at --help; kFailed.
 int UsageError(const std::string& message);
 // What went wrong with the file, in the system's own words where it gave a reason; kFailed.
-int FileError(const std::string& shownName, FileResult result);
+int FileError(const std::string& shownName, const FileFailure& failure);
+// What a load leaves unread of a file of that extent, as findings about shownName; of one that
+// goes on past what was read, the count of records is only a lower bound, and its end unknown.
+std::vector<std::string> UnreadParts(const std::string& shownName, const FileExtent& extent);
+
+// What change(list, shownName, problems) does to a register, which tells what it refuses into
+// problems.
+using RegisterChange =
+    std::function<void(Register&, const std::string&, std::vector<std::string>&)>;
+// The list file changed by UpdateList, and what came of it told: nothing is written unless the
+// change refuses nothing, and a file that a load takes only in part is refused, since writing it
+// back would lose the rest. The status.
+int Update(const std::string& file, Missing missing, const Backup& backup,
+           const RegisterChange& change);
 // Text on standard output; kDone, or kFailed when it could not be written.
 int Print(const std::string& text);
 int OutputFailed();
@@ -27,11 +47,11 @@ int OutputFailed();
 // the closing quote, control characters as C escapes (\n, \t) or in octal (\033), and each
 // byte that is no character of the system's charset in octal too. Nothing in it can drive the
 // terminal or hide where the name ends.
-std::string Shown(std::string_view systemName);
+std::string QuotedName(std::string_view systemName);
 // The same without the quotes, as a heading shows a name.
-std::string Escaped(std::string_view systemName);
-// A list file that a command reads, as Shown, or as "standard input" for "-".
-std::string ShownFile(const std::string& operand);
+std::string EscapedName(std::string_view systemName);
+// A list file that a command reads, as QuotedName quotes it, or as "standard input" for "-".
+std::string QuotedFile(const std::string& operand);
 // A name as UTF-8 text for a machine to read, each byte that is no character of the system's
 // charset as U+FFFD.
 std::string NameAsUtf8(std::string_view systemName);

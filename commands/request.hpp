@@ -3,36 +3,40 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/csv.hpp"
-#include "hold/hold.hpp"
+#include "listfile/backup.hpp"
 
 // How list and total write what they found.
 enum class Format { Lines, Table, Tsv, Json };
 
-// --where: the records whose field holds text, case and Ё apart.
+// --where: a record kept when its field holds a text (case and Ё apart), or does not, or when
+// any of its fields holds it; or when its sum compares so with a value.
 struct Condition {
-  std::size_t field;  // in kColumns
-  std::string text;   // CP866
+  enum Kind { Holds, Lacks, AnyHolds, Below, AtMost, Above, AtLeast };
+  Kind kind = Holds;
+  std::size_t field = 0;     // in kFields; not for AnyHolds
+  std::string text;          // CP866
+  std::int64_t kopecks = 0;  // what the sum is compared with
 };
 
 struct Request {
   std::vector<std::string> operands;  // the command's name first
   std::string output = "-";           // export's -o
   CsvOptions csv;                     // the import's; its excel also the export's
+  bool append = false;                // import's records after the register's
+  Backup backup;                      // of the file a command replaces
 
   // The choices and formats of list and total.
   std::vector<Condition> where;
-  std::optional<std::size_t> sortField;  // in kColumns
+  std::vector<std::size_t> sortFields;  // in kFields, the first given sorting first
   bool reverse = false;
   Format format = Format::Lines;
   std::optional<std::size_t> byField;  // total's groups
-
-  // How long a change waits for a list file that someone else holds.
-  std::chrono::seconds wait = kDefaultWait;
 };
 
 // The commands on the table T and its count n, as the menu's commands use them.

@@ -2,19 +2,20 @@
 
 #include <limits>
 
+#include "charset/charset.hpp"
 #include "commands/collation.hpp"
-#include "console/charset.hpp"
 
 namespace {
 
 constexpr unsigned char kNoBreakSpace = 0xFF;  // in CP866
 
-bool IsBlank(unsigned char byte) {
+// The blanks people write in a sum, around it and between the groups of its digits.
+bool IsBlankInSum(unsigned char byte) {
   return byte == ' ' || byte == kNoBreakSpace;
 }
 
 bool IsGroupSeparator(unsigned char byte) {
-  return IsBlank(byte) || byte == '\'';
+  return IsBlankInSum(byte) || byte == '\'';
 }
 
 // value = value * factor + addend; false, and value left alone, past 64 bits.
@@ -38,7 +39,7 @@ struct SumReader {
   bool DigitAt(std::size_t ahead) const { return IsAsciiDigit(Peek(ahead)); }
 
   void SkipBlanks() {
-    while (IsBlank(Peek()))
+    while (IsBlankInSum(Peek()))
       ++at;
   }
 
@@ -116,12 +117,18 @@ SumReading ReadSum(std::string_view cp866, std::int64_t& kopecks) {
   return SumReading::Read;
 }
 
-bool AddSum(std::int64_t& total, std::int64_t kopecks) {
-  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
-  constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
-  if (kopecks > 0 ? total > kMost - kopecks : total < kLeast - kopecks) return false;
-  total += kopecks;
-  return true;
+void ExactTotal::Add(std::int64_t kopecks) {
+  // The sum sign-extended to 128 bits: its upper half is all ones when it is negative.
+  const std::uint64_t before = low_;
+  low_ += static_cast<std::uint64_t>(kopecks);
+  if (low_ < before) ++high_;
+  if (kopecks < 0) --high_;
+}
+
+std::optional<std::int64_t> ExactTotal::Kopecks() const {
+  const bool negative = (low_ >> 63) != 0;
+  if (high_ != (negative ? -1 : 0)) return std::nullopt;
+  return static_cast<std::int64_t>(low_);
 }
 
 std::string SumText(std::int64_t kopecks, SumStyle style) {

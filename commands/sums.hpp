@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,18 @@ enum class SumReading { Read, Unreadable, TooLarge };
 // or "руб." in any case, after a blank or not. TooLarge past 64 bits of kopecks.
 SumReading ReadSum(std::string_view cp866, std::int64_t& kopecks);
 
-// total += kopecks; false, with total untouched, past 64 bits.
-bool AddSum(std::int64_t& total, std::int64_t kopecks);
+// Sums added up exactly in whatever order they come: the running total has 128 bits, which no
+// count of 64-bit sums a command can read runs past, and only the total itself must fit 64.
+class ExactTotal {
+ public:
+  void Add(std::int64_t kopecks);
+  // The total; none past 64 bits of kopecks.
+  std::optional<std::int64_t> Kopecks() const;
+
+ private:
+  std::uint64_t low_ = 0;
+  std::int64_t high_ = 0;  // the two's complement's upper half
+};
 
 enum class SumStyle {
   Plain,    // 1500.50, for machines

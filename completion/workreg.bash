@@ -2,34 +2,44 @@
 # options, field names, and files for the list files and CSVs. Needs nothing but bash itself.
 # Installed as share/bash-completion/completions/workreg.
 
+# The program's own tables, as the command line has them (commands/command_table.hpp,
+# records/fields.hpp, commands/csv.hpp); a test holds these lines to them. An option that takes
+# a value is offered with its "=", but --backup, whose value comes only after "=", which bash
+# makes a word of its own; the valued options are those whose value may be the next word.
+_workreg_commands="list check total add delete set export import"
+_workreg_common_options="--help --version"
+_workreg_list_options="--where= --sort= --reverse --format="
+_workreg_total_options="--where= --by= --format="
+_workreg_add_options="--backup -b --suffix= -S"
+_workreg_delete_options="--backup -b --suffix= -S"
+_workreg_set_options="--backup -b --suffix= -S"
+_workreg_export_options="--where= --excel --output= -o --backup -b --suffix= -S"
+_workreg_import_options="--excel --charset= --separator= --append --ignore-unknown --backup -b --suffix= -S"
+_workreg_valued_options="-o --output -S --suffix --where --sort --format --by --charset --separator"
 _workreg_fields="sum material work customer person"
+_workreg_formats="lines table tsv json"
+_workreg_charsets="utf-8 utf-16 utf-16le utf-16be cp1251 cp866"
 
-# The options that the command takes, after the command line's option table.
+# The options that the command takes.
 _workreg_options() {
-  local options="--help --version"
-  case $1 in
-  list) options+=" --where= --sort= --reverse --format=" ;;
-  total) options+=" --by= --format=" ;;
-  export) options+=" --excel --output= -o" ;;
-  import) options+=" --excel --charset= --separator=" ;;
-  esac
-  case $1 in add | set | delete | import) options+=" --wait=" ;; esac
-  printf '%s\n' "$options"
+  local own=_workreg_${1}_options
+  [[ $1 =~ ^[a-z]+$ ]] || own=_workreg_none
+  printf '%s\n' "$_workreg_common_options ${!own-}"
 }
 
 # The values an option takes; files for -o, nothing to offer for the others.
 _workreg_values() {
   case $1 in
   --sort | --by) printf '%s\n' "$_workreg_fields" ;;
-  --where) printf '%s=\n' $_workreg_fields ;;
-  --format) printf '%s\n' "lines table tsv json" ;;
-  --charset) printf '%s\n' "utf-8 cp1251 cp866" ;;
+  --where) printf '%s=\n' $_workreg_fields && printf '%s\n' "sum!= sum< sum<= sum> sum>=" ;;
+  --backup) printf '%s\n' "none off numbered t existing nil simple never" ;;
+  --format) printf '%s\n' "$_workreg_formats" ;;
+  --charset) printf '%s\n' "$_workreg_charsets" ;;
   esac
 }
 
 _workreg_takes_value() {
-  case $1 in -o | --output | --where | --sort | --format | --by | --charset | --separator | --wait) return 0 ;; esac
-  return 1
+  [[ " $_workreg_valued_options " == *" $1 "* ]]
 }
 
 _workreg() {
@@ -74,11 +84,11 @@ _workreg() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$(_workreg_options "$command")" -- "$cur")
-    [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
+    [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace 2>/dev/null
     return 0
   fi
   if [[ -z $command ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "list check total add delete set export import" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$_workreg_commands" -- "$cur")
     return 0
   fi
   # set's FIELD=VALUE operands, after its file and record number.

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/eight_bytes.hpp"
+#include "charset/eight_bytes.hpp"
 
 namespace {
 
@@ -89,7 +89,7 @@ bool BeginRead() {
 }
 
 // A line feed from a record only breaks the line on a terminal; it cannot drive it.
-bool NeedsCaretAtTerminal(std::string_view bytes, std::size_t i) {
+bool RecordByteNeedsCaret(std::string_view bytes, std::size_t i) {
   const auto byte = static_cast<unsigned char>(bytes[i]);
   return IsControlByte(byte) && byte != '\n';
 }
@@ -107,7 +107,7 @@ void console_buffer::WriteAfterFlush(std::string_view text) {
 
 void WriteData(std::string_view bytes) {
   if (!device->outputIsTerminal()) return Write(bytes);
-  InCaretNotation(bytes, NeedsCaretAtTerminal, Write);
+  InCaretNotation(bytes, RecordByteNeedsCaret, Write);
 }
 
 void FlushOutput() {
@@ -137,7 +137,8 @@ std::size_t ReadWord(char* field, std::size_t width) {
 
 namespace {
 
-constexpr bool IsBlank(char c) {
+// White space that does not end the line: what a typed name's end is trimmed of.
+constexpr bool IsBlankWithinLine(char c) {
   return c != '\n' && kSpace[static_cast<unsigned char>(c)];
 }
 
@@ -162,7 +163,7 @@ std::size_t ReadName(char* field, std::size_t width) {
   char line[1024];
   std::size_t length = ReadRestOfLine(line, sizeof line, state.wordExact);
   if (length > sizeof line) return length;  // too long to be a name, whatever it holds
-  while (length > 0 && IsBlank(line[length - 1]))
+  while (length > 0 && IsBlankWithinLine(line[length - 1]))
     --length;
   std::string_view name(line, length);
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
@@ -209,15 +210,21 @@ void RecoverInput() {
   }
 }
 
+namespace {
+
+constexpr BufferedOutput kBufferedOutput = {Write, FlushOutput};
+
+}  // namespace
+
 void ClrScr() {
   Write("\n");
-  device->clearScreen();
+  device->clearScreen(kBufferedOutput);
 }
 
 void Pause() {
   Write("\n\n\n");
   Write(kPressAnyKey);
-  device->waitForKey();
+  device->waitForKey(kBufferedOutput, kPressAnyKey);
 }
 
 bool ToSystemName(const char* cp866, char* out, std::size_t size) {

@@ -1,13 +1,13 @@
-// The program's only way to the console: its texts out, the three reads in, the screen clear
-// and the key wait. Everything that passes through here is CP866; a terminal's own charset is
-// dealt with by the platform file and nowhere else.
+// The menu's only way to the console: its texts out, the three reads in, the screen clear and
+// the key wait, all in CP866, on the device the platform gives (console_device.hpp).
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "console/charset.hpp"
+#include "charset/charset.hpp"
 #include "console/output_buffer.hpp"
+#include "platform/console_device.hpp"
 
 // ---------------------------------------------------------------------------------------------
 // Output. Buffered and flushed before any read has to wait, so a prompt stands on the screen
@@ -70,31 +70,6 @@ inline constexpr std::string_view kPressAnyKey = u8"Для продолжени�
 // charset the operator typed it in, on Windows UTF-8 (opened there in UTF-16). False when it
 // does not fit in size bytes with its zero byte.
 bool ToSystemName(const char* cp866, char* out, std::size_t size);
-
-// ---------------------------------------------------------------------------------------------
-// The console's far end: the system's own, which each platform file provides (console_posix.cpp,
-// console_windows.cpp), or one that tests put in its place.
-
-struct ConsoleDevice {
-  // Fills buffer with up to size CP866 bytes of standard input and returns how many; 0 at its
-  // end. Where a byte is the "?" of a character typed that CP866 lacks, anyLost is set and
-  // lost[i] tells which bytes are; otherwise lost may be left as it was.
-  std::size_t (*readInput)(char* buffer, bool* lost, bool& anyLost, std::size_t size);
-  // Hands CP866 bytes to standard output, converted where it is a terminal.
-  void (*writeOutput)(const char* bytes, std::size_t size);
-  // Where a person types the input, line by line: a terminal or a console.
-  bool (*inputIsTerminal)();
-  bool (*outputIsTerminal)();
-  // Called after the line end of ClrScr has been buffered.
-  void (*clearScreen)();
-  // Called after the press-any-key line has been buffered.
-  void (*waitForKey)();
-  bool (*toSystemName)(const char* cp866, char* out, std::size_t size);
-  // Forgets what the device remembers of the session, as at start.
-  void (*reset)();
-};
-
-extern const ConsoleDevice kSystemConsole;
 
 // From now on the console speaks to device, which must outlive its use; for tests.
 void UseConsoleDevice(const ConsoleDevice& device);

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
-#include "console/charset.hpp"
 #include "tests/support/require.hpp"
 
 namespace {
@@ -22,7 +22,7 @@ TJes records[kCapacity];
 TJes again[kCapacity];
 
 // Bits 0-1: the charset, unless bits 5-6 choose one of UTF-16's; bits 2-3: the separator; bit 4:
-// the spreadsheet flavour.
+// the spreadsheet flavour; bit 7: unknown columns left out.
 CsvOptions OptionsOf(unsigned char choice) {
   constexpr CsvCharset kCharsets[] = {CsvCharset::Detect, CsvCharset::Utf8, CsvCharset::Cp1251,
                                       CsvCharset::Cp866};
@@ -30,8 +30,10 @@ CsvOptions OptionsOf(unsigned char choice) {
                                    CsvCharset::Utf16Be};
   constexpr char kSeparators[] = {'\0', ',', ';', '\t'};
   const unsigned utf16 = choice >> 5 & 3u;
-  return {utf16 ? kUtf16[utf16] : kCharsets[choice & 3], kSeparators[choice >> 2 & 3],
-          (choice & 0x10) != 0};
+  return {.charset = utf16 ? kUtf16[utf16] : kCharsets[choice & 3],
+          .separator = kSeparators[choice >> 2 & 3],
+          .excel = (choice & 0x10) != 0,
+          .ignoreUnknown = (choice & 0x80) != 0};
 }
 
 bool IsFieldProblem(CsvProblem::Kind kind) {
@@ -69,11 +71,12 @@ void RequireToldInOrder(const CsvProblems& problems) {
 
 // Text, a zero byte, and zero bytes to the width; the text holds no control byte.
 void RequireSoundFields(const TJes& record) {
-  for (const Column& column : kColumns) {
-    const char* field = FieldOf(record, column);
-    std::string_view text = FieldText(field, column.width);
-    Require(text.size() < column.width, "every field ends with a zero byte within its width");
-    Require(std::all_of(field + text.size(), field + column.width, [](char c) { return c == 0; }),
+  for (std::size_t k = 0; k < kFields.size(); ++k) {
+    const char* field = FieldBytes(record, k);
+    const std::size_t width = kFields[k].width;
+    std::string_view text = FieldText(field, width);
+    Require(text.size() < width, "every field ends with a zero byte within its width");
+    Require(std::all_of(field + text.size(), field + width, [](char c) { return c == 0; }),
             "zero bytes fill the field after its text");
     Require(std::none_of(text.begin(), text.end(),
                          [](char c) {
@@ -95,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CsvProblems problems;
   const bool accepted = ImportCsv(csv, options, records, count, problems);
   Require(accepted == problems.Empty(), "a CSV is taken exactly when nothing is wrong with it");
+  Require(options.ignoreUnknown || problems.leftOut.empty(), "a column is left out only if asked");
   if (!accepted) {
     RequireToldInOrder(problems);
     return 0;

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.hpp"
+#include "menu/menu.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/support/memory_console.hpp"
 #include "tests/support/memory_storage.hpp"
 #include "tests/support/require.hpp"
@@ -32,6 +32,15 @@ std::vector<std::string> Chunks(std::string_view input) {
   return chunks;
 }
 
+// Whether a save or a load told the operator that it failed; a record's text cannot start a line.
+bool FileCommandFailed() {
+  const std::string& output = memory_console::Output();
+  return std::ranges::any_of(
+      std::initializer_list<const char*>{"\nОшибка открытия файла!", "\nОшибка записи в файл!",
+                                         "\nОшибка чтения файла!"},
+      [&](const char* told) { return output.find(Utf8ToCp866(told)) != std::string::npos; });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory_storage::PlaceSampleFiles();
   memory_console::SetInput(Chunks({reinterpret_cast<const char*>(data), size}));
 
-  Require(RunProgram() == (AnyFileCommandFailed() ? 1 : 0),
+  const int status = RunProgram();
+  Require(status == (FileCommandFailed() ? 1 : 0),
           "the program ends with status 1 when a save or a load failed, 0 otherwise");
   Require(n >= 0 && n <= kCapacity, "0 <= n <= 99");
   RequireSlotZeroUntouched();

@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "menu/menu.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/support/memory_console.hpp"
 #include "tests/support/memory_storage.hpp"
 #include "tests/support/require.hpp"

@@ -23,7 +23,7 @@
 #include <array>
 #include <string>
 
-#include "console/charset.hpp"
+#include "charset/charset.hpp"
 #include "hold/hold.hpp"
 
 struct OpenLockFile {

@@ -1,12 +1,13 @@
-// The register: a fixed table of work records and its count, read and changed directly by the
-// commands, and the four commands that act on it.
+// The register: a fixed table of work records and its count, as a value that knows neither the
+// console nor files.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
-#include "console/eight_bytes.hpp"
+#include "charset/eight_bytes.hpp"
 
 // One work record. Its byte image is a record of the list file, so the layout is the format:
 // five zero-terminated CP866 strings in fixed fields; the bytes after a field's zero byte are
@@ -23,17 +24,32 @@ static_assert(sizeof(TJes) == 220, "a list file record is 220 bytes");
 static_assert(offsetof(TJes, Mater) == 20 && offsetof(TJes, Work) == 70 &&
               offsetof(TJes, Contr) == 120 && offsetof(TJes, Boss) == 170);
 
-// Slots 1 to 99 hold records; slot 0 is never used.
 inline constexpr int kCapacity = 99;
 
-// Records are slots 1 to n, in record-number order. Slots above n keep whatever they last held.
-extern TJes T[kCapacity + 1];
-extern int n;
+// Up to 99 records, numbered 1 to Count() as the menu numbers them. Slots past the count keep
+// whatever they last held: a load puts a short last record's bytes there, as the menu's does.
+class Register {
+ public:
+  int Count() const { return count_; }
+  bool Full() const { return count_ == kCapacity; }
+  // Record number, 1 to Count().
+  const TJes& Record(int number) const { return slots_[Slot(number)]; }
+  TJes& Record(int number) { return slots_[Slot(number)]; }
+  // Only when not Full().
+  void Append(const TJes& record) { slots_[Slot(++count_)] = record; }
+  // The records after it move up one; their order stays.
+  void Remove(int number);
+  // Every slot, for what fills the register whole (a load, an import), which then says how
+  // many of them hold records.
+  std::span<TJes, kCapacity> Slots() { return slots_; }
+  std::span<const TJes, kCapacity> Slots() const { return slots_; }
+  void SetCount(int count) { count_ = count; }
 
-void AddRecord();
-void EditRecord();
-void DeleteRecord();
-void PrintList();
+ private:
+  static std::size_t Slot(int number) { return static_cast<std::size_t>(number - 1); }
+  TJes slots_[kCapacity]{};
+  int count_ = 0;
+};
 
 // The longest listing line: the number, the separators and every field at its full width.
 inline constexpr std::size_t kListLineSize = 16 + sizeof(TJes);
@@ -53,6 +69,3 @@ inline std::string_view FieldText(const char* field, std::size_t width) {
     ++k;
   return {field, k};
 }
-
-// Every slot zeroed and n = 0, as at start; for tests.
-void ResetTable();

@@ -39,12 +39,17 @@ const Localized kWorksUntouched =
 
 const std::string kPlaster = Bytes(Record("-7", "Цемент", "Штукатурка", "ООО Ромашка", "Петров"));
 
-const std::string k50Ya = [] {
-  std::string ya;
-  for (int i = 0; i < 50; ++i)
-    ya += "Я";
-  return ya;
-}();
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i)
+    repeated += text;
+  return repeated;
+}
+
+const std::string k50Ya = Repeated("Я", 50);
+// Values that fill their fields to the last byte before the zero byte.
+const std::string k49Ya = Repeated("Я", 49);
+const std::string k19Digits = Repeated("9", 19);
 // A control byte in the material, filler after the kind of work's zero byte, a responsible
 // person without a zero byte, and ten bytes that make no record.
 const std::string kDamaged = [] {
@@ -173,6 +178,8 @@ namespace {
 const std::string kThird = Bytes(Record("1 200,50", "Ёлка", "Монтаж", "ооо ромашка", "Сидоров"));
 const std::string kThreeWorks = kWorks + kThird;
 const std::string kThirdLine = " 3. 1 200,50 Сидоров Ёлка  Монтаж ооо ромашка\n";
+const std::string kNoPerson = Bytes(Record("1", "Лес", "Монтаж", "", ""));
+const std::string kNoPersonLine = " 3. 1  Лес  Монтаж \n";
 
 // A record as add writes it: the values given, zero bytes after them.
 const std::string kAdded = Bytes(Record("1 500,50", "Кирпич", "Кладка", "ООО Лютик", "Иванов"));
@@ -230,7 +237,7 @@ const std::string kTooHuge = Bytes(Record("9223372036854775808", "м", "р", "з
 
 const std::vector<CommandCase> kCommandCases = {
     // --- usage
-    {.name = "version", .arguments = {"--version"}, .out = kVersion},
+    {.name = "version", .arguments = {"--version"}, .out = kVersion, .runsAsProcess = true},
     {.name = "version, short and after a command", .arguments = {"list", "-V"}, .out = kVersion},
     {.name = "no command",
      .arguments = {"--excel"},
@@ -239,7 +246,8 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "unknown command",
      .arguments = {"lsit", "works.dat"},
      .err = UsageError("unknown command 'lsit'", "неизвестная команда «lsit»"),
-     .status = 2},
+     .status = 2,
+     .runsAsProcess = true},
     {.name = "unknown long option",
      .arguments = {"list", "--all", "works.dat"},
      .err = UsageError("unknown option '--all'", "неизвестный параметр «--all»"),
@@ -320,7 +328,8 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "list a file that is not there",
      .arguments = {"list", "none.dat"},
      .err = Complaint("'none.dat': {ENOENT}", "«none.dat»: {ENOENT}"),
-     .status = 2},
+     .status = 2,
+     .runsAsProcess = true},
     {.name = "list a folder",
      .arguments = {"list", "folder"},
      .placed = {{"folder/x", ""}},
@@ -350,7 +359,8 @@ const std::vector<CommandCase> kCommandCases = {
           "«damaged.dat»: запись 1, Ответственное лицо: нет нулевого байта, поле заполнено до "
           "конца\n"
           "«damaged.dat»: 1 запись, 3 проблемы\n"},
-     .status = 1},
+     .status = 1,
+     .runsAsProcess = true},
     {.name = "check a file of more than 99 records",
      .arguments = {"check", "big.dat"},
      .placed = {{"big.dat", NumberedFile(101)}},
@@ -392,7 +402,8 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"export", "works.dat"},
      .placed = {{"works.dat", kWorks}},
      .out = kWorksCsv,
-     .csvOut = true},
+     .csvOut = true,
+     .runsAsProcess = true},
     {.name = "export an empty list",
      .arguments = {"export", "empty.dat"},
      .placed = {{"empty.dat", ""}},
@@ -437,11 +448,56 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"import", "in.csv", "new.dat"},
      .placed = {{"in.csv", kWorksCsv}},
      .after = {{"new.dat", kWorks}}},
+    {.name = "import after the records of a list file, and into one not there yet",
+     .arguments = {"import", "--append", "in.csv", "works.dat"},
+     .placed = {{"in.csv", kWorksCsv}, {"works.dat", kBrick}},
+     .after = {{"works.dat", kBrick + kWorks}}},
+    {.name = "import after the records of a file that is not there",
+     .arguments = {"import", "--append", "-", "new.dat"},
+     .after = {{"new.dat", kWorks}},
+     .input = kWorksCsv},
+    {.name = "import after the records refused whole when they do not fit",
+     .arguments = {"import", "--append", "in.csv", "works.dat"},
+     .placed = {{"in.csv", NumberedCsv(98)}, {"works.dat", kWorks}},
+     .err = Refused("in.csv", {{"99: 98 data rows, and the list has room for 97 more records",
+                                "99: строк данных: 98, а свободных мест в списке: 97"}}),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import after the records of a file that a load takes only in part",
+     .arguments = {"import", "--append", "in.csv", "works.dat"},
+     .placed = {{"in.csv", kWorksCsv}, {"works.dat", kWorks + "abc"}},
+     .err = Complaint("'works.dat': the size is not a multiple of 220: a load does not read 3 "
+                      "bytes at the end",
+                      "«works.dat»: размер не кратен 220: загрузка не прочтёт 3 байта в конце "
+                      "файла") +
+            kWorksUntouched,
+     .status = 1,
+     .after = {{"works.dat", kWorks + "abc"}}},
+    {.name = "import leaves out the columns the register has no field for, each named",
+     .arguments = {"import", "--ignore-unknown", "paid.csv", "works.dat"},
+     .placed = {{"paid.csv",
+                 "Дата;Сумма по договору;Материал;Вид работ;Заказчик;Ответственное "
+                 "лицо;Оплачено\r\n01.02.2027;500;Кирпич;Кладка;ООО;Иванов;да\r\n"},
+                {"works.dat", kWorks}},
+     .err = Complaint("paid.csv:1: column 'Дата' left out: the register has no field for it",
+                      "paid.csv:1: столбец «Дата» пропущен: в реестре нет такого поля") +
+            Complaint("paid.csv:1: column 'Оплачено' left out: the register has no field for it",
+                      "paid.csv:1: столбец «Оплачено» пропущен: в реестре нет такого поля"),
+     .after = {{"works.dat", kBrick}}},
+    {.name = "import without --ignore-unknown refuses a column the register has no field for",
+     .arguments = {"import", "paid.csv", "works.dat"},
+     .placed = {{"paid.csv", "Дата," + kWorksCsv.substr(0, kWorksCsv.find('\n') + 1) +
+                                 "01.02.2027,500,Кирпич,Кладка,ООО,Иванов\r\n"},
+                {"works.dat", kWorks}},
+     .err = Refused("paid.csv", {{"1: unknown column 'Дата'", "1: неизвестный столбец «Дата»"}}),
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
     {.name = "import over a list file, from standard input, LF line ends, no last line end",
      .arguments = {"import", "-", "works.dat"},
      .placed = {{"works.dat", kDamaged}},
      .after = {{"works.dat", kBrick}},
-     .input = "Boss,Contr,Work,Mater,Pribil\nИванов,ООО,Кладка,Кирпич,500"},
+     .input = "Boss,Contr,Work,Mater,Pribil\nИванов,ООО,Кладка,Кирпич,500",
+     .runsAsProcess = true},
     {.name = "import a file named like an option, after --",
      .arguments = {"import", "--", "-in.csv", "new.dat"},
      .placed = {{"-in.csv", kWorksCsv}},
@@ -462,6 +518,12 @@ const std::vector<CommandCase> kCommandCases = {
                                              "Ответственное лицо\r\nООО Ромашка;-7;Цемент;"
                                              "Штукатурка;Петров\r\n")}},
      .after = {{"new.dat", kPlaster}}},
+    {.name = "import CP1251, said outright, Ё and ё each as itself",
+     .arguments = {"import", "--charset=cp1251", "cp1251.csv", "new.dat"},
+     .placed = {{"cp1251.csv", Utf8ToCharset("CP1251",
+                                             "Pribil;Mater;Work;Contr;Boss\r\n"
+                                             "1;Ёлка;ёж;ООО Ёж;Пётр\r\n")}},
+     .after = {{"new.dat", Bytes(Record("1", "Ёлка", "ёж", "ООО Ёж", "Пётр"))}}},
     {.name = "import CP866, said outright",
      .arguments = {"import", "--charset=CP866", "cp866.csv", "new.dat"},
      .placed = {{"cp866.csv",
@@ -563,7 +625,8 @@ const std::vector<CommandCase> kCommandCases = {
      .after = {{"works.dat", kWorks + kAdded}}},
     {.name = "add creates a list file that is not there",
      .arguments = {"add", "new.dat", "1 500,50", "Кирпич", "Кладка", "ООО Лютик", "Иванов"},
-     .after = {{"new.dat", kAdded}}},
+     .after = {{"new.dat", kAdded}},
+     .runsAsProcess = true},
     {.name = "add a sum that begins with a minus, after --",
      .arguments = {"add", "new.dat", "--", "-7", "Цемент", "Штукатурка", "ООО Ромашка", "Петров"},
      .after = {{"new.dat", kPlaster}}},
@@ -581,6 +644,9 @@ const std::vector<CommandCase> kCommandCases = {
             NotWrittenTo("works.dat"),
      .status = 1,
      .after = {{"works.dat", kWorks}}},
+    {.name = "add takes values that fill their fields to the last byte",
+     .arguments = {"add", "new.dat", k19Digits, k49Ya, k49Ya, k49Ya, k49Ya},
+     .after = {{"new.dat", Bytes(Record(k19Digits, k49Ya, k49Ya, k49Ya, k49Ya))}}},
     {.name = "add to a full list",
      .arguments = {"add", "full.dat", "1", "м", "р", "з", "о"},
      .placed = {{"full.dat", NumberedFile(99)}},
@@ -661,6 +727,11 @@ const std::vector<CommandCase> kCommandCases = {
                     WithField(WithField(WithField(WithField(kPlaster, 0, "1 500,50"), 70, "a=b"),
                                         120, "ООО Лютик"),
                               170, "Иванов")}}},
+    {.name = "set takes values that fill their fields to the last byte",
+     .arguments = {"set", "brick.dat", "1", "Pribil=" + k19Digits, "Mater=" + k49Ya,
+                   "Work=" + k49Ya, "Contr=" + k49Ya, "Boss=" + k49Ya},
+     .placed = {{"brick.dat", kBrick}},
+     .after = {{"brick.dat", Bytes(Record(k19Digits, k49Ya, k49Ya, k49Ya, k49Ya))}}},
     {.name = "set keeps the filler after the new text's zero byte",
      .arguments = {"set", "filler.dat", "1", "MATER=Лес"},
      .placed = {{"filler.dat", kWithFiller}},
@@ -691,15 +762,129 @@ const std::vector<CommandCase> kCommandCases = {
                        "не хватает операнда: workreg set ФАЙЛ N ПОЛЕ=ЗНАЧЕНИЕ..."),
      .status = 2},
 
+    // --- backups of what a command replaces
+    {.name = "add with a simple backup, the one there before replaced",
+     .arguments = {"add", "--backup=simple", "works.dat", "1 500,50", "Кирпич", "Кладка",
+                   "ООО Лютик", "Иванов"},
+     .placed = {{"works.dat", kWorks}, {"works.dat~", kBrick}},
+     .after = {{"works.dat", kWorks + kAdded}, {"works.dat~", kWorks}}},
+    {.name = "delete with a numbered backup, one past the greatest number there",
+     .arguments = {"delete", "--backup=t", "works.dat", "1"},
+     .placed = {{"works.dat", kWorks},
+                {"works.dat.~9~", ""},
+                {"works.dat.~2~", ""},
+                {"works.dat.~010~", ""},
+                {"works.dat.~x~", ""}},
+     .after = {{"works.dat", kPlaster}, {"works.dat.~10~", kWorks}},
+     .absent = {"works.dat~", "works.dat.~11~"}},
+    {.name = "set with -b: existing backups, numbered where a numbered one is there",
+     .arguments = {"set", "-b", "works.dat", "1", "sum=1"},
+     .placed = {{"works.dat", kWorks}, {"works.dat.~1~", ""}},
+     .after = {{"works.dat", WithField(kBrick, 0, "1") + kPlaster}, {"works.dat.~2~", kWorks}},
+     .absent = {"works.dat~"}},
+    {.name = "import with -b and a suffix: existing backups, simple where none is numbered",
+     .arguments = {"import", "-b", "-S", ".bak", "in.csv", "works.dat"},
+     .placed = {{"in.csv", kWorksCsv}, {"works.dat", kBrick}},
+     .after = {{"works.dat", kWorks}, {"works.dat.bak", kBrick}},
+     .absent = {"works.dat~"}},
+    {.name = "export -o with a suffix alone, which asks for a backup",
+     .arguments = {"export", "--suffix=.old", "-o", "out.csv", "works.dat"},
+     .placed = {{"works.dat", kWorks}, {"out.csv", "a,b\r\n"}},
+     .after = {{"out.csv", kWorksCsv}, {"out.csv.old", "a,b\r\n"}}},
+    {.name = "export -o refuses a backup that would replace the list file it reads",
+     .arguments = {"export", "-S", ".dat", "-o", "works", "works.dat"},
+     .placed = {{"works.dat", kWorks}, {"works", "a,b\r\n"}},
+     .err = Complaint("'works.dat': the same file as 'works.dat'; nothing written",
+                      "«works.dat»: тот же файл, что и «works.dat»; ничего не записано"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}, {"works", "a,b\r\n"}}},
+    {.name = "import refuses a backup that would replace the CSV it reads",
+     .arguments = {"import", "--backup=simple", "works.dat~", "works.dat"},
+     .placed = {{"works.dat", kBrick}, {"works.dat~", kWorksCsv}},
+     .err = Complaint("'works.dat~': the same file as 'works.dat~'; nothing written",
+                      "«works.dat~»: тот же файл, что и «works.dat~»; ничего не записано"),
+     .status = 2,
+     .after = {{"works.dat", kBrick}, {"works.dat~", kWorksCsv}}},
+    {.name = "no backup of a file that is not there, nor with --backup=none",
+     .arguments = {"add", "-S~", "--backup=none", "new.dat", "1", "2", "3", "4", "5"},
+     .after = {{"new.dat", Bytes(Record("1", "2", "3", "4", "5"))}},
+     .absent = {"new.dat~", "new.dat.~1~"}},
+    {.name = "no backup when nothing is written",
+     .arguments = {"delete", "-b", "works.dat", "3"},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("'works.dat': no record 3: the file holds 2 records",
+                      "«works.dat»: нет записи 3: в файле 2 записи") +
+            NotWrittenTo("works.dat"),
+     .status = 1,
+     .after = {{"works.dat", kWorks}},
+     .absent = {"works.dat~"}},
+    {.name = "a backup that cannot be made leaves the file as it was",
+     .arguments = {"delete", "--backup=simple", "works.dat", "1"},
+     .placed = {{"works.dat", kWorks}, {"works.dat~/inside", ""}},
+     .err = Complaint("'works.dat~': {EISDIR}", "«works.dat~»: {EISDIR}"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "an unknown kind of backup",
+     .arguments = {"add", "--backup=n", "works.dat", "1", "2", "3", "4", "5"},
+     .err = UsageError("--backup: unknown kind of backup 'n': none (off), numbered (t), existing "
+                       "(nil) or simple (never)",
+                       "--backup: неизвестный вид резервной копии «n»: none (off), numbered (t), "
+                       "existing (nil) или simple (never)"),
+     .status = 2},
+    {.name = "an empty suffix",
+     .arguments = {"add", "--suffix=", "works.dat", "1", "2", "3", "4", "5"},
+     .err = UsageError("option '--suffix' needs a value", "параметру «--suffix» нужно значение"),
+     .status = 2},
+    {.name = "a backup asked of a command that replaces nothing",
+     .arguments = {"list", "-b", "works.dat"},
+     .err = UsageError("option '--backup' is not for 'list'",
+                       "параметр «--backup» не для команды «list»"),
+     .status = 2},
+
     // --- list: choices, orders, formats, several files
     {.name = "list the records whose field holds a text, case and Ё apart",
      .arguments = {"list", "--where", "customer=РОМАШКА", "--where=Материал=ел", "three.dat"},
      .placed = {{"three.dat", kThreeWorks}},
      .out = kThirdLine},
-    {.name = "list keeps the records whose field holds an empty text",
-     .arguments = {"list", "--where=sum=", "works.dat"},
-     .placed = {{"works.dat", kWorks}},
-     .out = kBrickLine + kPlasterLine},
+    {.name = "list keeps the records whose field holds an empty text, an empty field too",
+     .arguments = {"list", "--where=sum=", "--where=person=", "empty fields.dat"},
+     .placed = {{"empty fields.dat", kWorks + kNoPerson}},
+     .out = kBrickLine + kPlasterLine + kNoPersonLine},
+    {.name = "list the records whose field does not hold a text, or where any field holds one",
+     .arguments = {"list", "--where", "material!=кирп", "--where=ромашка", "three.dat"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .out = kPlasterLine + kThirdLine},
+    {.name = "list the records whose sum compares so, an unreadable sum in no comparison",
+     .arguments = {"list", "--where", "sum>=-7", "--where=Сумма по договору<1 200,50",
+                   "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = kLine1 + kLine3 + kLine5 + kLine6},
+    {.name = "list sorted by each field in turn, ties in the file's order",
+     .arguments = {"list", "--sort=customer", "--sort=sum", "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = kLine3 + kLine5 + kLine4 + kLine6 + kLine1 + kLine2},
+    {.name = "total and export of the records chosen",
+     .arguments = {"total", "--where=customer=ромашка", "--where=sum>0", "three.dat"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .out = {"In all: 1,200.50 (1 sum)\n", "Всего: 1 200,50 (1 сумма)\n"}},
+    {.name = "total of the sums compared, an unreadable one neither chosen nor named",
+     .arguments = {"total", "--where=sum>0", "--format=tsv", "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = "group\tcount\tsum\tkopecks\n\\N\t4\t1719.50\t171950\n",
+     .csvOut = true},
+    {.name = "list as tsv, an unreadable sum's kopecks \\N",
+     .arguments = {"list", "--format=tsv", "--where=ел", "unsorted.dat"},
+     .placed = {{"unsorted.dat", kUnsorted}},
+     .out = "number\tsum\tkopecks\tmaterial\twork\tcustomer\tperson\n"
+            "2\tabc\t\\N\tЕль\tр\tооо\tо\n"
+            "4\t1 200,50\t120050\tёлка\tр\tз\tо\n",
+     .csvOut = true},
+    {.name = "export of the records chosen",
+     .arguments = {"export", "--where", "person!=иван", "three.dat"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .out = kHeader + "-7,Цемент,Штукатурка,ООО Ромашка,Петров\r\n" +
+            "\"1 200,50\",Ёлка,Монтаж,ооо ромашка,Сидоров\r\n",
+     .csvOut = true},
     {.name = "list sorted by sum, the unreadable last",
      .arguments = {"list", "--sort=sum", "unsorted.dat"},
      .placed = {{"unsorted.dat", kUnsorted}},
@@ -730,17 +915,19 @@ const std::vector<CommandCase> kCommandCases = {
              "№  Сумма по договору  Материал  Вид работ   Заказчик     Ответственное лицо\n"
              "1  500                Кирпич    Кладка      ООО          Иванов\n"
              "2  -7                 Цемент    Штукатурка  ООО Ромашка  Петров\n"
-             "3  1 200,50           Ёлка      Монтаж      ооо ромашка  Сидоров\n"}},
+             "3  1 200,50           Ёлка      Монтаж      ооо ромашка  Сидоров\n"},
+     .runsAsProcess = true},
     {.name = "list as tsv, its escapes",
      .arguments = {"list", "--format=tsv", "escapes.dat"},
      .placed = {{"escapes.dat", kEscapes}},
-     .out = "number\tsum\tmaterial\twork\tcustomer\tperson\n"
-            "1\t1\ta\\tb\tc\\\\d\te\\nf\t\"g\"\x1b\n",
+     .out = "number\tsum\tkopecks\tmaterial\twork\tcustomer\tperson\n"
+            "1\t1\t100\ta\\tb\tc\\\\d\te\\nf\t\"g\"\x1b\n",
      .csvOut = true},
     {.name = "list as json, its escapes",
      .arguments = {"list", "--format=json", "escapes.dat"},
      .placed = {{"escapes.dat", kEscapes}},
-     .out = "[\n{\"number\":1,\"sum\":\"1\",\"material\":\"a\\tb\",\"work\":\"c\\\\d\","
+     .out = "[\n{\"number\":1,\"sum\":\"1\",\"kopecks\":100,\"material\":\"a\\tb\",\"work\":"
+            "\"c\\\\d\","
             "\"customer\":\"e\\nf\",\"person\":\"\\\"g\\\"\\u001B\"}\n]\n",
      .csvOut = true},
     {.name = "list an empty list as json",
@@ -757,27 +944,31 @@ const std::vector<CommandCase> kCommandCases = {
                  kBrickLine},
      .err = Complaint("'none.dat': {ENOENT}", "«none.dat»: {ENOENT}"),
      .status = 2,
-     .input = kBrick},
+     .input = kBrick,
+     .runsAsProcess = true},
     {.name = "list several files as tsv, with their names",
      .arguments = {"list", "--format=tsv", "--where=person=ИВАН", "works.dat", "-"},
      .placed = {{"works.dat", kWorks}},
-     .out = "file\tnumber\tsum\tmaterial\twork\tcustomer\tperson\n"
-            "works.dat\t1\t500\tКирпич\tКладка\tООО\tИванов\n"
-            "-\t1\t500\tКирпич\tКладка\tООО\tИванов\n",
+     .out = "file\tnumber\tsum\tkopecks\tmaterial\twork\tcustomer\tperson\n"
+            "works.dat\t1\t500\t50000\tКирпич\tКладка\tООО\tИванов\n"
+            "-\t1\t500\t50000\tКирпич\tКладка\tООО\tИванов\n",
      .input = kWorks,
      .csvOut = true},
     {.name = "list several files as json, with their names",
      .arguments = {"list", "--format=json", "works.dat", "empty.dat", "works.dat"},
      .placed = {{"works.dat", kBrick}, {"empty.dat", ""}},
-     .out = "[\n{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"material\":\"Кирпич\","
+     .out = "[\n{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"kopecks\":50000,"
+            "\"material\":\"Кирпич\","
             "\"work\":\"Кладка\",\"customer\":\"ООО\",\"person\":\"Иванов\"},\n"
-            "{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"material\":\"Кирпич\","
+            "{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"kopecks\":50000,\"material\":"
+            "\"Кирпич\","
             "\"work\":\"Кладка\",\"customer\":\"ООО\",\"person\":\"Иванов\"}\n]\n",
      .csvOut = true},
     {.name = "list as json, a file that is not there passed over",
      .arguments = {"list", "--format=json", "none.dat", "works.dat"},
      .placed = {{"works.dat", kBrick}},
-     .out = "[\n{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"material\":\"Кирпич\","
+     .out = "[\n{\"file\":\"works.dat\",\"number\":1,\"sum\":\"500\",\"kopecks\":50000,"
+            "\"material\":\"Кирпич\","
             "\"work\":\"Кладка\",\"customer\":\"ООО\",\"person\":\"Иванов\"}\n]\n",
      .err = Complaint("'none.dat': {ENOENT}", "«none.dat»: {ENOENT}"),
      .status = 2,
@@ -809,9 +1000,16 @@ const std::vector<CommandCase> kCommandCases = {
                        "неизвестное поле «price»: sum, material, work, customer, person или "
                        "заголовок CSV"),
      .status = 2},
-    {.name = "list where with no \"=\"",
-     .arguments = {"list", "--where", "customer", "works.dat"},
-     .err = UsageError("'customer' is not FIELD=TEXT", "«customer» — не ПОЛЕ=ТЕКСТ"),
+    {.name = "list where a comparison with no sum",
+     .arguments = {"list", "--where", "Pribil>=1 500 руб", "--where=sum<1.500", "works.dat"},
+     .err = UsageError("'1.500' is not a sum", "«1.500» — не сумма"),
+     .status = 2},
+    {.name = "list where an unknown field does not hold a text",
+     .arguments = {"list", "--where", "price!=1", "works.dat"},
+     .err = UsageError("unknown field 'price!': sum, material, work, customer, person or a "
+                       "title of the CSV",
+                       "неизвестное поле «price!»: sum, material, work, customer, person или "
+                       "заголовок CSV"),
      .status = 2},
     {.name = "list where a text that CP866 lacks",
      .arguments = {"list", "--where", "customer=€", "works.dat"},
@@ -865,9 +1063,9 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "total by a field, its values equal but for case, in descending order of total",
      .arguments = {"total", "--by=customer", "three.dat"},
      .placed = {{"three.dat", kThreeWorks}},
-     .out =
-         {"ООО Ромашка: 1,193.50 (2 sums)\nООО: 500.00 (1 sum)\nIn all: 1,693.50 (3 sums)\n",
-          "ООО Ромашка: 1 193,50 (2 суммы)\nООО: 500,00 (1 сумма)\nВсего: 1 693,50 (3 суммы)\n"}},
+     .out = {"ООО Ромашка: 1,193.50 (2 sums)\nООО: 500.00 (1 sum)\nIn all: 1,693.50 (3 sums)\n",
+             "ООО Ромашка: 1 193,50 (2 суммы)\nООО: 500,00 (1 сумма)\nВсего: 1 693,50 (3 суммы)\n"},
+     .runsAsProcess = true},
     {.name = "total of several files and standard input",
      .arguments = {"total", "--by", "Boss", "works.dat", "-", "empty.dat"},
      .placed = {{"works.dat", kWorks}, {"empty.dat", ""}},
@@ -892,15 +1090,15 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "total as tsv, the grand total's group \\N",
      .arguments = {"total", "--by=material", "--format=tsv", "escapes.dat", "works.dat"},
      .placed = {{"escapes.dat", kEscapes}, {"works.dat", kWorks}},
-     .out = "group\tcount\tsum\nКирпич\t1\t500.00\na\\tb\t1\t1.00\nЦемент\t1\t-7.00\n"
-            "\\N\t3\t494.00\n",
+     .out = "group\tcount\tsum\tkopecks\nКирпич\t1\t500.00\t50000\na\\tb\t1\t1.00\t100\n"
+            "Цемент\t1\t-7.00\t-700\n\\N\t3\t494.00\t49400\n",
      .csvOut = true},
     {.name = "total as json, the grand total's group null",
      .arguments = {"total", "--format=json", "--by=work", "works.dat"},
      .placed = {{"works.dat", kWorks}},
-     .out = "[\n{\"group\":\"Кладка\",\"count\":1,\"sum\":\"500.00\"},\n"
-            "{\"group\":\"Штукатурка\",\"count\":1,\"sum\":\"-7.00\"},\n"
-            "{\"group\":null,\"count\":2,\"sum\":\"493.00\"}\n]\n",
+     .out = "[\n{\"group\":\"Кладка\",\"count\":1,\"sum\":\"500.00\",\"kopecks\":50000},\n"
+            "{\"group\":\"Штукатурка\",\"count\":1,\"sum\":\"-7.00\",\"kopecks\":-700},\n"
+            "{\"group\":null,\"count\":2,\"sum\":\"493.00\",\"kopecks\":49300}\n]\n",
      .csvOut = true},
     {.name = "total leaves out a sum that cannot be read, and names it",
      .arguments = {"total", "unsorted.dat"},
@@ -912,7 +1110,7 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "total of the greatest sum that 64 bits of kopecks hold",
      .arguments = {"total", "--format=tsv", "huge.dat"},
      .placed = {{"huge.dat", kHuge}},
-     .out = "group\tcount\tsum\n\\N\t1\t92233720368547758.00\n",
+     .out = "group\tcount\tsum\tkopecks\n\\N\t1\t92233720368547758.00\t9223372036854775800\n",
      .csvOut = true},
     {.name = "total refuses a sum past 64 bits of kopecks",
      .arguments = {"total", "huge.dat"},
@@ -921,6 +1119,13 @@ const std::vector<CommandCase> kCommandCases = {
                       "kopecks",
                       "«huge.dat»: запись 1: сумма «9223372036854775808» больше 64 битов копеек"),
      .status = 1},
+    {.name = "total adds exactly in any order, refusing only a total past 64 bits",
+     .arguments = {"total", "--format=json", "huge.dat", "one.dat", "less huge.dat"},
+     .placed = {{"huge.dat", kHuge},
+                {"one.dat", Bytes(Record("1", "", "", "", ""))},
+                {"less huge.dat", Bytes(Record("-92233720368547758", "", "", "", ""))}},
+     .out = "[\n{\"group\":null,\"count\":3,\"sum\":\"1.00\",\"kopecks\":100}\n]\n",
+     .csvOut = true},
     {.name = "total refuses a total past 64 bits of kopecks",
      .arguments = {"total", "huge.dat", "huge.dat"},
      .placed = {{"huge.dat", kHuge}},
@@ -950,6 +1155,11 @@ const std::vector<CommandCase> kCommandCases = {
     {.name = "import a CP866 CSV under Russian titles",
      .arguments = {"import", "cp866.csv", "works.dat"},
      .placed = {{"cp866.csv", Utf8ToCp866(kTitledCsv)}},
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import a CSV under the keys that --where and set take, in any case",
+     .arguments = {"import", "keys.csv", "works.dat"},
+     .placed = {{"keys.csv",
+                 "SUM;material;Work;Customer;person" + kNamedCsv.substr(kNamedCsv.find("\r\n"))}},
      .after = {{"works.dat", kWorks}}},
     {.name = "import a CP1251 CSV under field names",
      .arguments = {"import", "cp1251.csv", "works.dat"},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/messages.hpp"
+#include "tests/support/outcome.hpp"
 
 // The same in both languages, or each its own.
 struct Localized {
@@ -36,17 +37,13 @@ struct CommandCase {
   std::vector<std::string> absent = {};  // names that must not exist afterwards
   std::string input = {};
   bool csvOut = false;  // standard output is a CSV, byte for byte on every system
+  // Run as a process by the native build's test too, which otherwise leaves the table to the
+  // in-process run: the program itself parses its arguments, writes to each stream and ends
+  // with each status. Under wine every case runs as a process.
+  bool runsAsProcess = false;
 };
 
 extern const std::vector<CommandCase> kCommandCases;
-
-// What a run of the command line left on its streams, as the native program writes them, and
-// its exit status.
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status;
-};
 
 // Runs the case's arguments in folder, in the language, on the case's input.
 using CaseRunner = Outcome (*)(const std::filesystem::path& folder, const CommandCase& c,

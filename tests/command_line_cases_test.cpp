@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.hpp"
 #include "commands/commands.hpp"
 #include "commands/messages.hpp"
-#include "commands/options.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/command_cases.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/memory_streams.hpp"
@@ -73,7 +73,6 @@ class CurrentFolder {
 Outcome RunInProcess(const std::vector<std::string>& arguments, const std::string& input = {}) {
   memory_streams::Reset(input);
   UseFileStore(kSystemFiles);
-  ResetTable();
   std::vector<std::string> words = {"workreg"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   const int status = RunCommandLine(words);
@@ -248,7 +247,7 @@ TEST(CommandLine, EveryOptionIsInTheHelpsAndTheManualPages) {
     documents.emplace_back(language == Language::English ? "English help" : "Russian help",
                            Say<Msg::Help>());
   }
-  for (const char* page : {"doc/workreg.1.in", "doc/workreg.ru.1.in"}) {
+  for (const char* page : {"doc/workreg.1", "doc/workreg.ru.1"}) {
     std::string text = ReadFileBytes(fs::path(WORKREG_SOURCE_DIR) / page);
     ASSERT_FALSE(text.empty()) << page;
     for (std::size_t at; (at = text.find("\\-")) != std::string::npos;)

@@ -14,23 +14,21 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/command_cases.hpp"
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/process.hpp"
 #include "tests/support/program_under_test.hpp"
 #include "tests/support/record_builder.hpp"
 
@@ -51,58 +49,19 @@ Locale LocaleOf(Language language) {
   return {windows ? "C.UTF-8" : "C", ""};
 }
 
-std::FILE* FileHolding(const std::string& bytes) {
-  std::FILE* file = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fflush(file);
-  lseek(fileno(file), 0, SEEK_SET);
-  return file;
-}
-
-std::string ContentOf(std::FILE* file) {
-  std::string bytes;
-  lseek(fileno(file), 0, SEEK_SET);
-  char buffer[65536];
-  for (ssize_t got; (got = read(fileno(file), buffer, sizeof buffer)) > 0;)
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  std::fclose(file);
-  return bytes;
-}
-
 // Runs the program in folder with arguments; its text streams as written, CR LF and all. Its
 // standard output goes to outputFd instead when one is given.
 Outcome RunWorkreg(const fs::path& folder, const std::vector<std::string>& arguments,
                    const Locale& locale, const std::string& input = {}, int outputFd = -1) {
-  std::vector<std::string> words = program;
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::FILE* in = FileHolding(input);
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    dup2(fileno(in), STDIN_FILENO);
-    dup2(outputFd >= 0 ? outputFd : fileno(out), STDOUT_FILENO);
-    dup2(fileno(err), STDERR_FILENO);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    unsetenv("LANG");
-    unsetenv("LC_MESSAGES");
-    setenv("LC_ALL", locale.name.c_str(), 1);
-    if (!locale.path.empty()) setenv("LOCPATH", locale.path.c_str(), 1);
-    signal(SIGPIPE, SIG_DFL);  // as a shell starts a program, whatever the test runner ignores
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  std::fclose(in);
-  int status = 0;
-  waitpid(child, &status, 0);
-  // As a shell tells it: 128 and the number of the signal that ended the program.
-  return {ContentOf(out), ContentOf(err),
-          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+  std::vector<std::string> command = program;
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environment = {"LANG", "LC_MESSAGES", "LC_ALL=" + locale.name};
+  if (!locale.path.empty()) environment.push_back("LOCPATH=" + locale.path);
+  return RunProcess({.command = command,
+                     .folder = folder,
+                     .input = input,
+                     .environment = environment,
+                     .output = outputFd});
 }
 
 // The text streams as the native build writes them.
@@ -121,22 +80,9 @@ bool RussianUnavailable() {
   return windows && RussianLocalePath().empty();
 }
 
-// Natively the whole table runs in-process; these few show that the program itself parses its
-// arguments, writes to each stream and ends with each status.
-bool RunsAsProcessNatively(const CommandCase& c) {
-  for (std::string_view name :
-       {"version", "unknown command", "list a file that is not there", "check a damaged file",
-        "export", "import over a list file, from standard input, LF line ends, no last line end",
-        "add creates a list file that is not there", "list as a table, aligned",
-        "list several files, each under its name, one of them not there",
-        "total by a field, its values equal but for case, in descending order of total"})
-    if (c.name == name) return true;
-  return false;
-}
-
 void RunCases(Language language) {
   for (const CommandCase& c : kCommandCases) {
-    if (!windows && !RunsAsProcessNatively(c)) continue;
+    if (!windows && !c.runsAsProcess) continue;
     SCOPED_TRACE(c.name);
     CheckCase(c, language, RunCaseAsProcess, windows ? SystemWords::Any : SystemWords::CLibrary);
   }
@@ -185,7 +131,7 @@ TEST(CommandLine, HelpStaysShortAndNarrow) {
                 80)
           << line;
     }
-    EXPECT_LE(lines, 32u);
+    EXPECT_LE(lines, 40u);
     for (const char* word :
          {"list",        "check",  "export",    "import",  "--excel", "--output",  "--charset",
           "--separator", "--help", "--version", "utf-8",   "cp1251",  "cp866",     "total",

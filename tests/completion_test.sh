@@ -32,15 +32,26 @@ expect "folder wine.csv works.dat" workreg list ""
 expect "wine.csv works.dat" workreg check w
 expect "folder wine.csv works.dat" workreg list works.dat ""
 expect "--format= --help --reverse --sort= --version --where=" workreg list works.dat --
-expect "--by= --format= --help --version" workreg total --
-expect "--excel --help --output= --version" workreg export --
+expect "--by= --format= --help --version --where=" workreg total --
+expect "--backup --excel --help --output= --suffix= --version --where=" workreg export --
+expect "--append --backup --charset= --excel --help --ignore-unknown --separator= --suffix= --version" workreg import --
+expect "--backup --help --suffix= --version" workreg delete --
+expect "--backup --help --suffix= --version -S -b" workreg add -
+expect "never nil none numbered" workreg add --backup = n
+expect "existing" workreg set --backup = e
+expect "folder wine.csv works.dat" workreg delete --backup ""
+expect "" workreg delete -S .bak works.dat ""
+expect "sum!= sum< sum<= sum= sum> sum>=" workreg list --where s
 expect "customer material person sum work" workreg list --sort ""
 expect "material" workreg list --sort = m
 expect "customer material person sum work" workreg total --by = ""
 expect "work=" workreg list --where wo
 expect "json lines table tsv" workreg total --format ""
 expect "table tsv" workreg list works.dat --format = t
-expect "cp1251 cp866 utf-8" workreg import --charset ""
+expect "cp1251 cp866 utf-16 utf-16be utf-16le utf-8" workreg import --charset ""
+expect "--help --version" workreg check --
+expect "--help --version" workreg "no such" --
+expect "" workreg list --w=x --zzz
 expect "wine.csv works.dat" workreg export -o w
 expect "folder wine.csv works.dat" workreg list --sort sum ""
 expect "customer= material= person= sum= work=" workreg set works.dat 3 ""
@@ -49,6 +60,7 @@ expect "" workreg add works.dat ""
 expect "" workreg delete works.dat ""
 expect "wine.csv works.dat" workreg import w
 expect "wine.csv works.dat" workreg import wine.csv w
+expect "wine.csv works.dat" workreg import --backup = t --append w
 expect "" workreg export works.dat ""
 
 if ((failures)); then

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "charset/eight_bytes.hpp"
 #include "console/console.hpp"
-#include "console/eight_bytes.hpp"
 #include "tests/support/memory_console.hpp"
 
 namespace {
@@ -285,7 +285,11 @@ TEST(Cp866, AgreesWithIconv) {
     EXPECT_EQ(UnicodeToCp866(codePoint), byte);
   }
   iconv_close(toUnicode);
-  EXPECT_EQ(UnicodeToCp866(U'€'), -1);
+  // Neighbours of CP866's characters in their own blocks, and code points beyond the Basic
+  // Multilingual Plane whose low bits are those of one: none of them has a byte.
+  for (char32_t lacking :
+       {U'€', U'ѐ', U'Ґ', U'━', U'¡', U'−', U'\uFFFD', U'\U00010410', U'\U00012550', U'\U0010FFFF'})
+    EXPECT_EQ(UnicodeToCp866(lacking), -1) << "U+" << std::hex << std::uint32_t{lacking};
 }
 
 // Whether the mark of the byte at place k of eight (in memory order) is set.

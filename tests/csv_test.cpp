@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "charset/charset.hpp"
 #include "commands/csv.hpp"
-#include "console/charset.hpp"
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/record_builder.hpp"
 
@@ -220,6 +220,9 @@ TEST(ImportCsv, TakesTheRecords) {
        {kBrick}},
       {"columns in any order, by title or field name, in any case, blanks around",
        " ответственное ЛИЦО ,CONTR,\tВид работ,mater ,Pribil\r\nИванов,ООО,Кладка,Кирпич,500\r\n",
+       {kBrick}},
+      {"a title with Ё for Е, as the queries take it",
+       "Pribil,Mater,Work,Contr,ОТВЕТСТВЁННОЕ лицо\r\n500,Кирпич,Кладка,ООО,Иванов\r\n",
        {kBrick}},
       {"quoted fields: separators and doubled quotes; a quote inside an unquoted field as it is",
        kHeader + "\"a,b\",\"x\"\"y\",5\" pipe,\"\",z\r\n",
@@ -482,10 +485,44 @@ TEST(ImportCsv, ShowsEveryByteOfTheCsvVisibly) {
     ExpectRefused(c);
 }
 
+// Records that go after a register's own fit in what room it leaves; the rows past it refused.
+TEST(ImportCsv, TakesNoMoreRowsThanItHasRoomFor) {
+  const std::string csv = kHeader + Repeated(kBrickRow, 3);
+  const Imported fits = Import(csv, {.room = 3});
+  EXPECT_TRUE(fits.accepted);
+  EXPECT_EQ(fits.records, Bytes(std::vector<TJes>(3, kBrick)));
+  EXPECT_EQ(Import(csv, {.room = 2}).problems, std::vector<std::string>{"4  TooManyRows 3/2"});
+  EXPECT_EQ(Import(csv, {.room = 0}).problems, std::vector<std::string>{"2  TooManyRows 3"});
+  EXPECT_TRUE(Import(kHeader, {.room = 0}).accepted);
+}
+
+// Columns the register has no field for, left out where asked: named, their text unread, and
+// a column it has still taken wherever it stands.
+TEST(ImportCsv, LeavesOutUnknownColumnsWhereAsked) {
+  const std::string csv =
+      "Дата,Pribil,Mater,Work,Contr,Boss,Оплачено\r\n"
+      "01.02.2027,500,Кирпич,Кладка,ООО,Иванов,\"да, \xFF\"\r\n";
+  std::vector<TJes> records(kCapacity);
+  int count = 0;
+  CsvProblems problems;
+  ASSERT_TRUE(ImportCsv(csv, {.ignoreUnknown = true}, records.data(), count, problems));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(Bytes(records[0]), Bytes(kBrick));
+  std::vector<std::string> leftOut;
+  for (const CsvProblem& column : problems.leftOut)
+    leftOut.push_back(Told(column));
+  EXPECT_EQ(leftOut,
+            (std::vector<std::string>{"1  UnknownColumn Дата", "1  UnknownColumn Оплачено"}));
+  EXPECT_EQ(
+      Import("Pribil,Mater,Note\r\n1,2,3\r\n", {.ignoreUnknown = true}).problems,
+      (std::vector<std::string>{"1 Вид работ MissingColumn Work", "1 Заказчик MissingColumn Contr",
+                                "1 Ответственное лицо MissingColumn Boss"}));
+}
+
 TEST(ImportCsv, RefusesMoreThan99RowsAndGoesOnChecking) {
   const std::string csv = kHeader + Repeated(kBrickRow, kCapacity + 2) + "1,2\r\n";
   EXPECT_EQ(Import(csv).problems,
-            (std::vector<std::string>{"101  TooManyRows 102", "103  FieldCount 2"}));
+            (std::vector<std::string>{"101  TooManyRows 102/99", "103  FieldCount 2"}));
 }
 
 TEST(ImportCsv, TellsTheFirstProblemsAndCountsTheRest) {
@@ -545,7 +582,7 @@ TEST(ImportCsv, HugeCsvProblemsAreToldInOrder) {
   // 101st data row comes first among the problems of rows past the table; its count is of all.
   const std::string csv = kHeader + Repeated(",,,,\r\n", 150) + "x\r\n";
   EXPECT_EQ(Import(csv).problems,
-            (std::vector<std::string>{"101  TooManyRows 151", "152  FieldCount 1"}));
+            (std::vector<std::string>{"101  TooManyRows 151/99", "152  FieldCount 1"}));
 }
 
 // --- options ---------------------------------------------------------------------------------
@@ -593,8 +630,8 @@ std::vector<TJes> EveryStorableByte() {
   for (std::size_t at = 0; at < bytes.size(); at += 19) {
     TJes record{};
     std::string chunk = bytes.substr(at, 19);
-    for (const Column& column : kColumns)
-      std::memcpy(FieldOf(record, column), chunk.data(), chunk.size());
+    for (std::size_t field = 0; field < kFields.size(); ++field)
+      std::memcpy(FieldBytes(record, field), chunk.data(), chunk.size());
     records.push_back(record);
   }
   return records;

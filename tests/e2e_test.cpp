@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -23,6 +22,7 @@
 
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/process.hpp"
 #include "tests/support/program_under_test.hpp"
 #include "tests/support/record_builder.hpp"
 #include "tests/support/transcript.hpp"
@@ -31,15 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<char*> program;
+std::vector<std::string> program;
 // A Windows build: its line ends are CR LF both ways, and a clear leaves nothing but the line end
 // in a redirected stream.
 bool windows = false;
-
-struct Outcome {
-  std::string output;  // as UTF-8, with LF line ends
-  int status;
-};
 
 // An expected transcript as the program under test writes it.
 std::string AsWritten(std::string transcript) {
@@ -47,53 +42,25 @@ std::string AsWritten(std::string transcript) {
   return transcript;
 }
 
-// Starts command on utf8Input in folder, in a session of its own, its output going to output.
-pid_t Start(std::vector<char*> command, const std::string& utf8Input, const fs::path& folder,
-            int output) {
-  std::FILE* input = std::tmpfile();
-  std::string bytes = Utf8ToCp866(utf8Input);
-  if (windows) bytes = WithCrlf(bytes);
-  std::fwrite(bytes.data(), 1, bytes.size(), input);
-  std::fflush(input);
-  lseek(fileno(input), 0, SEEK_SET);
-  pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    dup2(fileno(input), STDIN_FILENO);
-    dup2(output, STDOUT_FILENO);
-    // Only standard output may hold the output: a process that outlives the program (wine's
-    // server) would otherwise keep a pipe open and its reader waiting.
-    close(output);
-    command.push_back(nullptr);
-    execvp(command[0], command.data());
-    _exit(127);
-  }
-  std::fclose(input);
-  return child;
+// The program with arguments on utf8Input, in folder: what it is given and writes as it would
+// see and write it, on its platform and in CP866.
+ProcessRun ProgramRun(const std::vector<std::string>& arguments, const std::string& utf8Input,
+                      const fs::path& folder) {
+  std::vector<std::string> command = program;
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const std::string bytes = Utf8ToCp866(utf8Input);
+  return {.command = command, .folder = folder, .input = windows ? WithCrlf(bytes) : bytes};
 }
 
-// The program with arguments on utf8Input, in folder. Its output is read until it ends, or until
-// outputWanted bytes have come, when the reader goes away.
-Outcome RunProgramWith(std::vector<std::string> arguments, const std::string& utf8Input,
+// Its standard output as UTF-8 with LF line ends, read until it ends, or until outputWanted
+// bytes have come, when the reader goes away.
+Outcome RunProgramWith(const std::vector<std::string>& arguments, const std::string& utf8Input,
                        const fs::path& folder, std::size_t outputWanted = std::string::npos) {
-  std::vector<char*> command = program;
-  for (std::string& argument : arguments)
-    command.push_back(argument.data());
-  int pipeFds[2];
-  EXPECT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-  pid_t child = Start(command, utf8Input, folder, pipeFds[1]);
-  close(pipeFds[1]);
-  std::string output;
-  char buffer[65536];
-  for (ssize_t got;
-       output.size() < outputWanted && (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-    output.append(buffer, static_cast<std::size_t>(got));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (windows) output = WithLf(output);
-  return {Cp866ToUtf8(output), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  ProcessRun run = ProgramRun(arguments, utf8Input, folder);
+  run.outputWanted = outputWanted;
+  Outcome outcome = RunProcess(run);
+  outcome.out = Cp866ToUtf8(windows ? WithLf(outcome.out) : outcome.out);
+  return outcome;
 }
 
 Outcome RunProgram(const std::string& utf8Input, const fs::path& folder = fs::temp_directory_path(),
@@ -106,47 +73,38 @@ using transcript::kDeletePrompt;
 using transcript::kEditScreen;
 using transcript::kEmptyList;
 using transcript::kListHeading;
+using transcript::kLoaded;
+using transcript::kLoadScreen;
 using transcript::kMenu;
+using transcript::kOpenError;
 using transcript::kPause;
+using transcript::kSaved;
+using transcript::kSaveScreen;
 using transcript::kStart;
 
+// What only a process shows of the menu: its entry, and its Cyrillic and its end through the
+// pipes. The menu's own ways are the in-process tests'.
 TEST(PipedSession, Transcripts) {
   const transcript::SessionCase cases[] = {
       {"banner and menu, then 0", "0\n", kStart},
-      {"x redraws the menu", "x\n0\n", kStart + kMenu},
-      {"choice after blanks", "   4\n0\n", kStart + kEmptyList + kMenu},
       {"end of input", "", kStart},
-      {"end of input after a listing", "4\n", kStart + kEmptyList + kMenu},
       {"add, list, edit with a non-number, delete",
        "1\n500 Кирпич Кладка ООО Иванов\n12 м в з о\n4\n2\nx y\n3\n1 4\n0\n",
        kStart + kAdd + kMenu + kAdd + kMenu + kListHeading +
            " 1. 500 Иванов Кирпич  Кладка ООО\n 2. 2 о м  в з\n" + kPause + kMenu + kEditScreen +
-           "\nТакой записи нет в базе." + kPause + kMenu + kDeletePrompt + kMenu + kListHeading +
+           transcript::kNoSuchRecord + kMenu + kDeletePrompt + kMenu + kListHeading +
            " 1. 2 о м  в з\n" + kPause + kMenu},
       {"end of input in the middle of an add", "1\n500 Кирпич", kStart + kAdd + kMenu},
-      {"a record number that names no record drops the rest of its line",
-       "1\nа б в г д\n1\nе ж з и к\n3\n7 3 1\n4\n0\n",
-       kStart + kAdd + kMenu + kAdd + kMenu + kDeletePrompt +
-           "\nЗаписи с таким номером не существует." + kPause + kMenu + kListHeading +
-           " 1. а д б  в г\n 2. е к ж  з и\n" + kPause + kMenu},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Outcome outcome = RunProgram(c.input);
-    EXPECT_EQ(outcome.output, AsWritten(c.output));
+    EXPECT_EQ(outcome.out, AsWritten(c.output));
     EXPECT_EQ(outcome.status, 0);
   }
 }
 
 // --- list files -----------------------------------------------------------------------------
-
-const std::string kSaveScreen =
-    transcript::kClear + "Сохранение списка в файл:\n\n Введите имя файла: ";
-const std::string kLoadScreen =
-    transcript::kClear + "Загрузка списка из файла:\n\n Введите имя файла: ";
-const std::string kSaved = kSaveScreen + "\n Вывод в файл завершен." + kPause;
-const std::string kLoaded = kLoadScreen + "\n Загрузка из файла завершена." + kPause;
-const std::string kOpenError = "\nОшибка открытия файла!" + kPause;
 
 // A folder's files, every one of them (hidden ones too), by name as the system holds it.
 using Folder = std::map<std::string, std::string>;
@@ -239,7 +197,7 @@ TEST(PipedSession, ListFiles) {
     for (const auto& [name, bytes] : c.before)
       WriteFileBytes(folder.path / name, bytes);
     Outcome outcome = RunProgram(c.input, folder.path);
-    EXPECT_EQ(outcome.output, AsWritten(c.output));
+    EXPECT_EQ(outcome.out, AsWritten(c.output));
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(FilesIn(folder.path), c.after);
   }
@@ -250,7 +208,7 @@ TEST(PipedSession, ListFiles) {
 // stays a command line.
 TEST(PipedSession, ListFileGivenAloneOpensInTheMenu) {
   using transcript::kBanner;
-  const std::string loadedScreen = transcript::kClear + "Загрузка списка из файла:\n\n";
+  const std::string loadedScreen = transcript::kClear + transcript::kLoadTitle;
   const struct {
     const char* name;
     std::string argument;
@@ -259,8 +217,8 @@ TEST(PipedSession, ListFileGivenAloneOpensInTheMenu) {
     int status;
   } cases[] = {
       {"loaded, then listed", "works.dat", "4\n0\n",
-       kBanner + transcript::kClear + loadedScreen + "\n Загрузка из файла завершена." + kPause +
-           kMenu + kListHeading + kBrickListed + kPause + kMenu,
+       kBanner + transcript::kClear + loadedScreen + transcript::kLoadedLine + kPause + kMenu +
+           kListHeading + kBrickListed + kPause + kMenu,
        0},
       {"a folder cannot be loaded, and the session says so", "folder", "4\n0\n",
        kBanner + transcript::kClear + loadedScreen + kOpenError + kMenu + kEmptyList + kMenu, 1},
@@ -274,7 +232,7 @@ TEST(PipedSession, ListFileGivenAloneOpensInTheMenu) {
     WriteFileBytes(folder.path / "list", kBrick);
     fs::create_directory(folder.path / "folder");
     Outcome outcome = RunProgramWith({c.argument}, c.input, folder.path);
-    EXPECT_EQ(outcome.output, AsWritten(c.output));
+    EXPECT_EQ(outcome.out, AsWritten(c.output));
     EXPECT_EQ(outcome.status, c.status);
   }
 }
@@ -317,15 +275,11 @@ TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndNothingOrAHiddenTemporaryOne
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
   TempDir folder;
   WriteFileBytes(folder.path / "list.dat", "the earlier list");
-  std::vector<char*> command = {const_cast<char*>("strace"),
-                                const_cast<char*>("-f"),
-                                const_cast<char*>("-qq"),
-                                const_cast<char*>("-o/dev/null"),
-                                const_cast<char*>("-etrace=fsync"),
-                                const_cast<char*>("-einject=fsync:delay_enter=600000000")};
-  command.insert(command.end(), program.begin(), program.end());
+  ProcessRun run = ProgramRun({}, kAddBrick + "5\nlist.dat\n0\n", folder.path);
+  run.command.insert(run.command.begin(), {"strace", "-f", "-qq", "-o/dev/null", "-etrace=fsync",
+                                           "-einject=fsync:delay_enter=600000000"});
   int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_t child = Start(command, kAddBrick + "5\nlist.dat\n0\n", folder.path, nowhere);
+  pid_t child = StartProcess(run, nowhere, nowhere);
   close(nowhere);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   // All but the list file.
@@ -334,12 +288,17 @@ TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndNothingOrAHiddenTemporaryOne
     files.erase("list.dat");
     return files;
   };
-  // Held at the flush, with every record in the new file.
-  while (OpenTemporarySize(folder.path) != static_cast<off_t>(kBrick.size()) &&
+  // Held at the flush, with every record in the new file: a save that never got there, or that
+  // went past it, would tell nothing of a cut-off one.
+  bool held = false;
+  bool ended = false;
+  while (!(held = OpenTemporarySize(folder.path) == static_cast<off_t>(kBrick.size())) &&
+         !(ended = waitpid(child, nullptr, WNOHANG) == child) &&
          std::chrono::steady_clock::now() < deadline)
     usleep(10000);
   kill(-child, SIGKILL);
-  waitpid(child, nullptr, 0);
+  if (!ended) waitpid(child, nullptr, 0);
+  ASSERT_TRUE(held) << "the save was never seen held at its flush";
 
   EXPECT_EQ(ReadFileBytes(folder.path / "list.dat"), "the earlier list");
   Folder others = othersIn();
@@ -368,9 +327,8 @@ TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndNothingOrAHiddenTemporaryOne
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  static ProgramUnderTest underTest = ProgramFromArguments(argc, argv);
+  const ProgramUnderTest underTest = ProgramFromArguments(argc, argv);
   windows = underTest.windows;
-  for (std::string& word : underTest.command)
-    program.push_back(word.data());
+  program = underTest.command;
   return RUN_ALL_TESTS();
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hold/hold.hpp"
-#include "storage/storage.hpp"
+#include "platform/files.hpp"
 #include "tests/support/files.hpp"
 
 namespace {

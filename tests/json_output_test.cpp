@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/support/memory_storage.hpp"
 #include "tests/support/memory_streams.hpp"
 #include "tests/support/record_builder.hpp"
@@ -20,7 +20,6 @@ using nlohmann::json;
 // The command line on list files in memory; what it wrote to standard output, parsed.
 json RunForJson(const std::vector<std::string>& arguments, const std::string& input = {}) {
   memory_streams::Reset(input);
-  ResetTable();
   std::vector<std::string> words = {"workreg"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   EXPECT_EQ(RunCommandLine(words), 0) << memory_streams::Error();
@@ -46,6 +45,7 @@ TEST_F(JsonOutput, ListIsAnArrayOfRecordsAsStored) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0], json({{"number", 1},
                               {"sum", "1 500,50"},
+                              {"kopecks", 150050},
                               {"material", "Кирпич"},
                               {"work", "Кладка"},
                               {"customer", "ООО \"Ёлка\""},
@@ -54,6 +54,7 @@ TEST_F(JsonOutput, ListIsAnArrayOfRecordsAsStored) {
   EXPECT_EQ(records[1]["material"], "a\tb\\c");
   EXPECT_EQ(records[1]["work"], "\x01\x1b[2J\x7f");
   EXPECT_EQ(records[1]["customer"], "");
+  EXPECT_EQ(records[1]["kopecks"], -700);
   EXPECT_FALSE(records[0].contains("file"));
 }
 
@@ -70,6 +71,14 @@ TEST_F(JsonOutput, SeveralFilesNameEachRecordsFile) {
   }
 }
 
+TEST_F(JsonOutput, AnUnreadableSumHasNullKopecks) {
+  memory_storage::PlaceFile("odd.dat", Bytes(Record("около ста", "м", "р", "з", "о")));
+  const json records = RunForJson({"list", "--format=json", "odd.dat"});
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]["sum"], "около ста");
+  EXPECT_TRUE(records[0]["kopecks"].is_null());
+}
+
 TEST_F(JsonOutput, AnEmptyChoiceIsAnEmptyArray) {
   EXPECT_EQ(RunForJson({"list", "--format=json", "--where=sum=x", "works.dat"}), json::array());
 }
@@ -78,11 +87,11 @@ TEST_F(JsonOutput, TotalsAreGroupsThenTheGrandTotal) {
   const json totals =
       RunForJson({"total", "--format=json", "--by=customer", "works.dat", "one.dat"});
   EXPECT_EQ(totals, json::parse(R"([
-    {"group": "ООО \"Ёлка\"", "count": 2, "sum": "1512.50"},
-    {"group": "", "count": 1, "sum": "-7.00"},
-    {"group": null, "count": 3, "sum": "1505.50"}])"));
+    {"group": "ООО \"Ёлка\"", "count": 2, "sum": "1512.50", "kopecks": 151250},
+    {"group": "", "count": 1, "sum": "-7.00", "kopecks": -700},
+    {"group": null, "count": 3, "sum": "1505.50", "kopecks": 150550}])"));
   EXPECT_EQ(RunForJson({"total", "--format=json", "one.dat"}),
-            json::parse(R"([{"group": null, "count": 1, "sum": "12.00"}])"));
+            json::parse(R"([{"group": null, "count": 1, "sum": "12.00", "kopecks": 1200}])"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The start-up and the main menu, as whole sessions on the in-memory console.
 #include <gtest/gtest.h>
 
-#include "app/app.hpp"
+#include "menu/menu.hpp"
 #include "records/records.hpp"
 #include "tests/support/memory_storage.hpp"
 #include "tests/support/session_cases.hpp"

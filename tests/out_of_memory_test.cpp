@@ -1,4 +1,4 @@
-// The command line when memory runs out: each allocation that a command makes fails in turn,
+// The command line when memory runs out: each allocation that each command makes fails in turn,
 // and every time the command ends with the one message and status 2, or does its work as if
 // nothing had failed; the list file is never left half written. This executable replaces the
 // global allocation functions, so it is one of its own.
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/memory_streams.hpp"
 #include "tests/support/record_builder.hpp"
@@ -24,15 +24,25 @@ namespace {
 long failAt = 0;
 bool failed = false;
 
+// Null for the allocation that is to fail.
+void* Allocate(std::size_t size) {
+  if (failAt > 0 && --failAt == 0) {
+    failed = true;
+    return nullptr;
+  }
+  return std::malloc(size ? size : 1);
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) {
-  if (failAt > 0 && --failAt == 0) {
-    failed = true;
-    throw std::bad_alloc();
-  }
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  if (void* memory = Allocate(size)) return memory;
   throw std::bad_alloc();
+}
+
+// What std::stable_sort asks its buffer of, doing without it when none comes.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return Allocate(size);
 }
 
 void operator delete(void* memory) noexcept {
@@ -61,7 +71,6 @@ Outcome RunFailingAt(long allocation, const std::vector<std::string>& arguments,
                      const std::string& input) {
   memory_streams::Reset(input);
   UseFileStore(kSystemFiles);
-  ResetTable();
   std::vector<std::string> words = {"workreg"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   failed = false;
@@ -89,7 +98,13 @@ TEST(OutOfMemory, EveryAllocationFailingInTurnEndsCleanly) {
       {"export", "--excel", "-o", "works.csv", "works.dat"},
       {"export", "works.dat"},
       {"list", "works.dat"},
+      {"list", "--where", "Boss=Иванов", "--sort=sum", "--reverse", "--format=table", "works.dat"},
       {"check", "works.dat"},
+      {"total", "works.dat"},
+      {"total", "--by=customer", "--format=json", "works.dat"},
+      {"add", "works.dat", "1 500,50", "Кирпич", "Кладка", "ООО Лютик", "Иванов"},
+      {"delete", "works.dat", "1"},
+      {"set", "works.dat", "2", "Boss=Сидоров", "sum=12"},
   };
   TempDir folder;
   const fs::path previous = fs::current_path();

@@ -2,16 +2,20 @@
 // compared as people compare it, and names quoted as GNU tools quote them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/collation.hpp"
 #include "commands/messages.hpp"
+#include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/sums.hpp"
 #include "tests/support/cp866_text.hpp"
+#include "tests/support/record_builder.hpp"
 
 namespace {
 
@@ -71,14 +75,35 @@ TEST(Sums, PastSixtyFourBitsOfKopecksIsTold) {
     std::int64_t kopecks = 1;
     EXPECT_EQ(ReadSum(Utf8ToCp866(typed), kopecks), SumReading::TooLarge) << typed;
   }
-  std::int64_t total = kMost - 1;
-  EXPECT_TRUE(AddSum(total, 1));
-  EXPECT_FALSE(AddSum(total, 1));
-  EXPECT_EQ(total, kMost);
-  total = kLeast + 1;
-  EXPECT_FALSE(AddSum(total, -2));
-  EXPECT_TRUE(AddSum(total, kMost));
-  EXPECT_EQ(total, 0);
+}
+
+// The order of the sums changes nothing: only a total past 64 bits is none.
+TEST(Sums, AddedUpExactlyInAnyOrder) {
+  const struct {
+    std::vector<std::int64_t> sums;
+    std::optional<std::int64_t> total;
+  } cases[] = {
+      {{}, 0},
+      {{kMost, 1, -kMost}, 1},
+      {{kMost, kMost, kMost, -kMost, -kMost}, kMost},
+      {{kLeast, -1, 1}, kLeast},
+      {{kLeast, kLeast, kMost, kMost, 2, kLeast}, kLeast},
+      {{kMost, 1}, std::nullopt},
+      {{kLeast, -1}, std::nullopt},
+      {{kMost, kMost, kMost}, std::nullopt},
+      {{kLeast, kLeast, kMost}, std::nullopt},
+      {{-5, 3}, -2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::int64_t> sums = c.sums;
+    std::sort(sums.begin(), sums.end());
+    do {
+      ExactTotal total;
+      for (std::int64_t sum : sums)
+        total.Add(sum);
+      EXPECT_EQ(total.Kopecks(), c.total) << ::testing::PrintToString(sums);
+    } while (std::next_permutation(sums.begin(), sums.end()));
+  }
 }
 
 TEST(Sums, WrittenForPeopleAndForMachines) {
@@ -143,6 +168,92 @@ TEST(Collation, RussianAlphabeticalOrder) {
   EXPECT_FALSE(ContainsFolded(Utf8ToCp866("ель"), Utf8ToCp866("ели")));
 }
 
+// A --where value read, and met or not by a record: each kind of condition, the sum by value.
+TEST(Selection, ConditionsAsWritten) {
+  UseLanguage(Language::English);
+  const TJes record = Record("1 500,50", "Кирпич", "Кладка", "", "Иванов");
+  const TJes unreadable = Record("abc", "Кирпич", "Кладка", "", "Иванов");
+  const struct {
+    const char* where;
+    bool met;
+    bool metByUnreadable;
+  } cases[] = {
+      {"material=ирп", true, true},
+      {"Mater=КИРПИЧ", true, true},
+      {"material!=ирп", false, false},
+      {"material!=лес", true, true},
+      {"customer=", true, true},
+      {"customer!=", false, false},
+      {"ИВАН", true, true},
+      {"abc", false, true},
+      {"", true, true},
+      {"sum<1500,51", true, false},
+      {"sum<1500.50", false, false},
+      {"sum<=1 500,50", true, false},
+      {"Pribil>1500", true, false},
+      {"sum>1500,50", false, false},
+      {"Сумма по договору>=1500,5", true, false},
+      {"sum>=-7", true, false},
+      {"sum=500", true, false},
+      {"sum!=500", false, true},
+      {"work=a<b", false, false},
+      {"<5", false, false},
+  };
+  for (const auto& c : cases) {
+    std::string refusal;
+    const std::optional<Condition> condition = ConditionFrom(c.where, refusal);
+    ASSERT_TRUE(condition) << c.where << ": " << refusal;
+    EXPECT_EQ(Meets(record, *condition), c.met) << c.where;
+    EXPECT_EQ(Meets(unreadable, *condition), c.metByUnreadable) << c.where;
+  }
+}
+
+TEST(Selection, ConditionsRefused) {
+  UseLanguage(Language::English);
+  const struct {
+    const char* where;
+    const char* refusal;
+  } cases[] = {
+      {"sum<abc", "'abc' is not a sum"},
+      {"sum>=", "'' is not a sum"},
+      {"sum<99999999999999999999", "'99999999999999999999' is not a sum"},
+      {"price=1",
+       "unknown field 'price': sum, material, work, customer, person or a title of "
+       "the CSV"},
+      {"price!=1",
+       "unknown field 'price!': sum, material, work, customer, person or a title "
+       "of the CSV"},
+      {"a\x07", "--where: any field: control character U+0007"},
+  };
+  for (const auto& c : cases) {
+    std::string refusal;
+    EXPECT_FALSE(ConditionFrom(c.where, refusal)) << c.where;
+    EXPECT_EQ(refusal, c.refusal) << c.where;
+  }
+}
+
+// Each sort field in turn: a later one only orders the ties of those before it.
+TEST(Selection, SortedByEachFieldInTurn) {
+  const TJes a = Record("500", "Кирпич", "", "ООО", "");
+  const TJes b = Record("500", "Ёлка", "", "ооо", "");
+  const TJes c = Record("abc", "Арка", "", "ООО", "");
+  const TJes d = Record("-7", "Кирпич", "", "ИП", "");
+  const struct {
+    std::vector<std::size_t> fields;
+    const TJes* first;
+    const TJes* second;
+    bool before;
+  } cases[] = {
+      {{0}, &d, &a, true},    {{0}, &a, &c, true},    {{0}, &c, &a, false},
+      {{0}, &a, &b, false},   {{0}, &b, &a, false},   {{0, 1}, &b, &a, true},
+      {{3, 0}, &d, &c, true}, {{3, 0}, &a, &c, true}, {{3, 1}, &c, &b, true},
+      {{3}, &a, &b, false},   {{}, &a, &d, false},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(SortsBefore(*k.first, *k.second, k.fields), k.before)
+        << ::testing::PrintToString(k.fields);
+}
+
 TEST(Report, NamesAreQuotedAsGnuToolsQuoteThem) {
   const struct {
     std::string name;
@@ -163,12 +274,12 @@ TEST(Report, NamesAreQuotedAsGnuToolsQuoteThem) {
   };
   for (const auto& c : cases) {
     UseLanguage(Language::English);
-    EXPECT_EQ(Shown(c.name), c.english);
+    EXPECT_EQ(QuotedName(c.name), c.english);
     UseLanguage(Language::Russian);
-    EXPECT_EQ(Shown(c.name), c.russian);
+    EXPECT_EQ(QuotedName(c.name), c.russian);
   }
   UseLanguage(Language::English);
-  EXPECT_EQ(Escaped("a\x1b b"), "a\\033 b");
+  EXPECT_EQ(EscapedName("a\x1b b"), "a\\033 b");
   EXPECT_EQ(NameAsUtf8("\xFF\xD0.dat"), "\uFFFD\uFFFD.dat");
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.hpp"
+#include "menu/menu.hpp"
 #include "records/records.hpp"
 #include "tests/support/session_cases.hpp"
 
@@ -22,8 +22,8 @@ using transcript::kMenu;
 using transcript::kPause;
 using transcript::kStart;
 
-const std::string kNoSuchRecord = "\nТакой записи нет в базе." + kPause;
-const std::string kNoSuchNumber = "\nЗаписи с таким номером не существует." + kPause;
+using transcript::kNoSuchNumber;
+using transcript::kNoSuchRecord;
 
 // A listing line: the columns in the listing's order, not in the order they are entered.
 std::string Line(int i, const std::string& sum, const std::string& material,
@@ -177,7 +177,7 @@ TEST(EditRecord, AShorterValueLeavesTheOldTailBehindItsZeroByte) {
 TEST(DeleteRecord, Sessions) {
   ExpectSessions({
       {"empty table: no number asked", "3\n0\n",
-       kStart + kDeleteHeading + " Записей нет!" + kPause + kMenu},
+       kStart + kDeleteHeading + transcript::kNoRecords + kPause + kMenu},
       {"first of five", Fill(5) + "3\n1\n4\n0\n",
        FilledOutput(5) + kDeletePrompt + kMenu + Listing(ListOf({2, 3, 4, 5}))},
       {"second of five renumbers 3, 4, 5", Fill(5) + "3\n2\n4\n0\n",
@@ -185,7 +185,7 @@ TEST(DeleteRecord, Sessions) {
       {"last moves nothing", Fill(3) + "3\n3\n4\n0\n",
        FilledOutput(3) + kDeletePrompt + kMenu + Listing(ListOf({1, 2}))},
       {"the only record empties the table", Fill(1) + "3\n1\n4\n0\n",
-       FilledOutput(1) + kDeletePrompt + kMenu + Listing(" Записей нет!")},
+       FilledOutput(1) + kDeletePrompt + kMenu + Listing(transcript::kNoRecords)},
       {"+2 deletes record 2", Fill(3) + "3\n+2\n4\n0\n",
        FilledOutput(3) + kDeletePrompt + kMenu + Listing(ListOf({1, 3}))},
       {"2 4 deletes record 2 and lists at once", Fill(3) + "3\n2 4\n0\n",

@@ -3,12 +3,14 @@
 # spreadsheet opened with ",", ";" and TAB all taken as separators, formulas evaluated and blanks
 # trimmed keeps every row at five cells and holds no formula; and a list file exported, opened,
 # saved as .xlsx and saved from there as CSV (UTF-8 and CP1251, ";", every text cell quoted)
-# comes back from the import byte for byte.
+# comes back from the import byte for byte; and both exports, opened with the filters that the
+# manual page names, read as Cyrillic in five columns.
 #
 # Usage: spreadsheet_test.sh WORKREG
 set -euo pipefail
 
 workreg=$(realpath "$1")
+manual=$(realpath "$(dirname "$0")/../doc/workreg.1")
 export LC_ALL=C  # lengths in bytes
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
@@ -74,4 +76,19 @@ for charset in 76 34; do
   "$workreg" import --excel "saved-$charset/works.csv" back.dat
   cmp works.dat back.dat || fail "the round trip through charset $charset changed the list file"
 done
-echo "spreadsheet: no formula, no row split, both round trips byte for byte"
+# Each export opened as the manual page tells, with the filter named on soffice's command line:
+# the titles in Cyrillic and five cells a row, for the --excel export and the plain one.
+mapfile -t filters < <(sed -n 's/^soffice \\-\\-infilter="\(CSV:[0-9,]*\)" .*/\1/p' "$manual")
+[ "${#filters[@]}" = 2 ] || fail "the manual page does not name two filters: ${filters[*]}"
+"$workreg" export -o plain.csv works.dat
+titles=$(printf 'Сумма по договору\tМатериал\tВид работ\tЗаказчик\tОтветственное лицо')
+for opened in "${filters[0]} works.csv" "${filters[1]} plain.csv"; do
+  read -r filter csv <<<"$opened"
+  soffice --headless --infilter="$filter" --convert-to "csv:Text - txt - csv (StarCalc):9,34,76" \
+    --outdir "as-told-${csv%.csv}" "$csv" >/dev/null 2>&1
+  sheet=as-told-${csv%.csv}/$csv
+  [ "$(head -1 "$sheet")" = "$titles" ] || fail "$csv opened with $filter: $(head -1 "$sheet")"
+  cells=$(awk -F '\t' '{print NF}' "$sheet" | sort -u)
+  [ "$cells" = 5 ] || fail "$csv opened with $filter: rows of $(echo $cells) cells"
+done
+echo "spreadsheet: no formula, no row split, both round trips byte for byte, opened as told"

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,8 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "menu/menu.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/memory_console.hpp"
 #include "tests/support/memory_storage.hpp"
@@ -38,13 +40,15 @@ namespace {
 // The save's fsync of its new file is a moment inside the save where a test can make a signal
 // arrive, always at the same point (after fsyncsToPass more), and the fsync of its folder, after
 // the rename, one where a test can make it fail; this fsync stands in front of the C library's for
-// the whole test program and only acts when a test asks it to. So do linkat, which a test can make
-// refuse to name a file made without one, and getrandom, which a test can make predictable, so
-// that it knows the names a save will try.
+// the whole test program and only acts when a test asks it to. So do openat, which a test can
+// make refuse a file without a name, as network file systems do, linkat, which a test can make
+// refuse to name one, and getrandom, which a test can make predictable, so that it knows the
+// names a save will try.
 int signalAtFsync = 0;
 int fsyncsToPass = 0;
 int folderFsyncError = 0;
 int linkError = 0;
+bool namelessRefused = false;
 std::optional<std::mt19937> predictableRandom;
 
 bool IsFolder(int fd) {
@@ -68,6 +72,23 @@ extern "C" int fsync(int fd) {
   return static_cast<int>(syscall(SYS_fsync, fd));
 }
 
+extern "C" int openat(int folder, const char* name, int flags, ...) {
+  const bool nameless = (flags & O_TMPFILE) == O_TMPFILE;
+  if (namelessRefused && nameless) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  // The mode is there only for an open that may make a file.
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || nameless) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = va_arg(rest, mode_t);
+    va_end(rest);
+  }
+  return static_cast<int>(syscall(SYS_openat, folder, name, flags, mode));
+}
+
 extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to,
                       int flags) noexcept {
   if (linkError != 0) {
@@ -88,18 +109,18 @@ extern "C" ssize_t getrandom(void* buffer, std::size_t length, unsigned flags) {
 namespace {
 
 namespace fs = std::filesystem;
-using transcript::kClear;
 using transcript::kListHeading;
 using transcript::kMenu;
 using transcript::kPause;
 using transcript::kStart;
 
-const std::string kSaveScreen = kClear + "Сохранение списка в файл:\n\n Введите имя файла: ";
-const std::string kLoadScreen = kClear + "Загрузка списка из файла:\n\n Введите имя файла: ";
-const std::string kSaved = kSaveScreen + "\n Вывод в файл завершен." + kPause;
-const std::string kLoaded = kLoadScreen + "\n Загрузка из файла завершена." + kPause;
-const std::string kWriteError = kSaveScreen + "\nОшибка записи в файл!" + kPause;
-const std::string kReadError = kLoadScreen + "\nОшибка чтения файла!" + kPause;
+using transcript::kLoaded;
+using transcript::kLoadScreen;
+using transcript::kOpenError;
+using transcript::kReadError;
+using transcript::kSaved;
+using transcript::kSaveScreen;
+using transcript::kWriteError;
 
 constexpr std::size_t kRecord = sizeof(TJes);
 
@@ -302,7 +323,6 @@ TEST_F(ListFile, NamesThatCannotBeOpened) {
   WriteFileBytes("sub/keep.dat", "kept");
   WriteFileBytes("plain.dat", "plain");
   fs::create_symlink("loop.dat", "loop.dat");
-  const std::string openError = "\nОшибка открытия файла!" + kPause;
   const struct {
     const char* name;
     void (*command)();
@@ -329,7 +349,7 @@ TEST_F(ListFile, NamesThatCannotBeOpened) {
     FillTable(2);
     const std::string table = TableBytes();
     const std::string screen = c.command == SaveListToFile ? kSaveScreen : kLoadScreen;
-    EXPECT_EQ(RunCommand(c.command, c.input), screen + openError);
+    EXPECT_EQ(RunCommand(c.command, c.input), screen + kOpenError);
     EXPECT_EQ(TableBytes(), table);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(Entries(), entries);
@@ -353,13 +373,12 @@ TEST_F(ListFile, NoPermissionIsAnOpenError) {
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   WriteFileBytes("secret.dat", Pattern(kRecord));
   fs::permissions("secret.dat", fs::perms::none);
-  const std::string openError = "\nОшибка открытия файла!" + kPause;
   FillTable(2);
   int status = InChild([&] {
     if (geteuid() == 0 && setuid(65534) != 0) ADD_FAILURE() << "cannot become nobody";
-    EXPECT_EQ(Save("locked/list.dat"), kSaveScreen + openError) << "a folder we may not write";
-    EXPECT_EQ(Save("readonly.dat"), kSaveScreen + openError) << "a file we may not write";
-    EXPECT_EQ(Load("secret.dat"), kLoadScreen + openError) << "a file we may not read";
+    EXPECT_EQ(Save("locked/list.dat"), kSaveScreen + kOpenError) << "a folder we may not write";
+    EXPECT_EQ(Save("readonly.dat"), kSaveScreen + kOpenError) << "a file we may not write";
+    EXPECT_EQ(Load("secret.dat"), kLoadScreen + kOpenError) << "a file we may not read";
     EXPECT_EQ(n, 2);
   });
   EXPECT_TRUE(ExitedCleanly(status));
@@ -376,9 +395,8 @@ TEST_F(ListFile, NameWithACharacterCp866LacksIsRefused) {
   memory_console::SetLostStandIn('?');
   WriteFileBytes("?A", "kept");
   FillTable(1);
-  const std::string openError = "\nОшибка открытия файла!" + kPause;
-  EXPECT_EQ(Save("?A"), kSaveScreen + openError);
-  EXPECT_EQ(Load("?A"), kLoadScreen + openError);
+  EXPECT_EQ(Save("?A"), kSaveScreen + kOpenError);
+  EXPECT_EQ(Load("?A"), kLoadScreen + kOpenError);
   EXPECT_EQ(ReadFileBytes("?A"), "kept");
   EXPECT_EQ(n, 1);
   EXPECT_EQ(Entries(), std::set<std::string>{"?A"});
@@ -392,19 +410,25 @@ TEST_F(ListFile, TwoWordNameSavesToTheFirstAndLeavesTheRestAsChoices) {
   EXPECT_EQ(Entries(), std::set<std::string>{"my"});
 }
 
+// Whether the new file is made without a name or, where the file system makes no such files (as
+// network ones), named from the start, a failed write leaves nothing of it.
 TEST_F(ListFile, FailedSaveKeepsTheEarlierFile) {
-  WriteFileBytes("list.dat", "the earlier list");
-  FillTable(10);
-  // SIGXFSZ is left at its default here: the save itself must keep it from ending the program.
-  int status = InChild([] {
-    rlimit limit{1000, 1000};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    EXPECT_EQ(Save("list.dat"), kWriteError);
-    EXPECT_EQ(Save("new.dat"), kWriteError);
-  });
-  EXPECT_TRUE(ExitedCleanly(status));
-  EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
-  EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "named from the start" : "made without a name");
+    WriteFileBytes("list.dat", "the earlier list");
+    FillTable(10);
+    // SIGXFSZ is left at its default here: the save itself must keep it from ending the program.
+    int status = InChild([refused] {
+      namelessRefused = refused;
+      rlimit limit{1000, 1000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      EXPECT_EQ(Save("list.dat"), kWriteError);
+      EXPECT_EQ(Save("new.dat"), kWriteError);
+    });
+    EXPECT_TRUE(ExitedCleanly(status));
+    EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
+    EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
+  }
 }
 
 // The devices are the test's own, so that a save that took one for a file to replace could harm
@@ -548,8 +572,8 @@ TEST_F(Fifo, WithNobodyAtTheOtherEndIsAnOpenError) {
   const std::string table = TableBytes();
   int status = InChild([&] {
     alarm(kDeadlineSeconds);
-    EXPECT_EQ(Save("fifo"), kSaveScreen + "\nОшибка открытия файла!" + kPause);
-    EXPECT_EQ(Load("fifo"), kLoadScreen + "\nОшибка открытия файла!" + kPause);
+    EXPECT_EQ(Save("fifo"), kSaveScreen + kOpenError);
+    EXPECT_EQ(Load("fifo"), kLoadScreen + kOpenError);
     EXPECT_EQ(TableBytes(), table);
     EXPECT_EQ(n, 2);
   });
@@ -678,7 +702,9 @@ TEST_F(ListFile, EndingSignalInTheMiddleOfASaveLeavesNoTemporaryFile) {
     int status = InChild([&] {
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
-      if (c.course == kIgnoredAtStart) std::signal(c.signal, SIG_IGN);
+      // As a program starts: outside a save nothing handles an ending signal, and the
+      // sanitizers' own handler of SIGSEGV would take it in the program's stead.
+      std::signal(c.signal, c.course == kIgnoredAtStart ? SIG_IGN : SIG_DFL);
       signalAtFsync = c.signal;
       EXPECT_EQ(Save("list.dat"), kSaved);
     });
@@ -849,6 +875,36 @@ TEST_F(TemporaryName, KillNineInTheMiddleOfASave) {
   }
 }
 
+// A file named from the start has a name from its first byte to its rename: a signal that ends
+// the program in the meantime must remove it first, and one ignored at start must still be.
+TEST_F(TemporaryName, EndingSignalRemovesAFileNamedFromTheStart) {
+  const bool nameless = MakesNamelessFiles(".");
+  const struct {
+    int signal;
+    bool ignoredAtStart;
+  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGRTMAX, false}, {SIGHUP, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal) + std::string(c.ignoredAtStart ? ", ignored" : ""));
+    WriteFileBytes("list.dat", "the earlier list");
+    FillTable(5);
+    int status = InChild([&] {
+      if (c.ignoredAtStart) std::signal(c.signal, SIG_IGN);
+      linkError = kNamings[1].linkError;
+      fsyncsToPass = nameless ? 1 : 0;
+      signalAtFsync = c.signal;
+      EXPECT_EQ(Save("list.dat"), kSaved);
+    });
+    if (c.ignoredAtStart) {
+      EXPECT_TRUE(ExitedCleanly(status));
+      EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+      EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
+    }
+    EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
+  }
+}
+
 // --- leftovers -------------------------------------------------------------------------------
 
 // Exactly the names that saves make, of this version and of earlier ones, and only for files:
@@ -967,7 +1023,7 @@ std::uint64_t BytesReadSoFar() {
 }
 
 struct Read {
-  FileResult result;
+  FileOutcome result;
   std::string bytes;
   FileExtent extent;
   std::uint64_t bytesRead;  // by the system's reads, whatever their buffer
@@ -978,7 +1034,7 @@ Read ReadWithExtent(const char* name) {
   std::size_t size = 0;
   FileExtent extent{0, false};
   const std::uint64_t before = BytesReadSoFar();
-  FileResult result = kSystemFiles.readFile(name, bytes.data(), bytes.size(), size, &extent);
+  FileOutcome result = kSystemFiles.readFile(name, bytes.data(), bytes.size(), size, &extent);
   const std::uint64_t read = BytesReadSoFar() - before;
   bytes.resize(size);
   return {result, bytes, extent, read};
@@ -999,7 +1055,7 @@ TEST_F(ListFile, RegularFileTellsItsExactSizeWithoutBeingReadToItsEnd) {
     WriteFileBytes("list.dat", Pattern(stored));
     ASSERT_EQ(truncate("list.dat", static_cast<off_t>(size)), 0);
     Read read = ReadWithExtent("list.dat");
-    EXPECT_EQ(read.result, FileResult::Done);
+    EXPECT_FALSE(read.result);
     EXPECT_EQ(read.bytes, Pattern(stored).substr(0, kListCapacity));
     EXPECT_EQ(read.extent.bytes, size);
     EXPECT_TRUE(read.extent.exact);
@@ -1013,7 +1069,7 @@ TEST_F(ListFile, EndlessDeviceIsReadOneRecordPastTheCapacity) {
   for (const char* device : {"/dev/zero", "/dev/urandom"}) {
     SCOPED_TRACE(device);
     Read read = ReadWithExtent(device);
-    EXPECT_EQ(read.result, FileResult::Done);
+    EXPECT_FALSE(read.result);
     EXPECT_EQ(read.bytes.size(), kListCapacity);
     EXPECT_EQ(read.extent.bytes, kListCapacity + kRecord);
     EXPECT_FALSE(read.extent.exact);
@@ -1028,7 +1084,7 @@ TEST_F(ListFile, FileThatGivesMoreThanItsSizeIsMeasuredAsAStream) {
   if (stat("/proc/kallsyms", &status) != 0 || status.st_size != 0)
     GTEST_SKIP() << "no /proc/kallsyms of size 0 here";
   Read read = ReadWithExtent("/proc/kallsyms");
-  EXPECT_EQ(read.result, FileResult::Done);
+  EXPECT_FALSE(read.result);
   EXPECT_EQ(read.bytes.size(), kListCapacity);
   EXPECT_EQ(read.extent.bytes, kListCapacity + kRecord);
   EXPECT_FALSE(read.extent.exact);
@@ -1056,7 +1112,7 @@ TEST_F(Fifo, StreamTellsItsSizeWhenItEndsSoonEnough) {
       close(writer);
       alarm(kDeadlineSeconds);
       Read read = ReadWithExtent("fifo");
-      EXPECT_EQ(read.result, FileResult::Done);
+      EXPECT_FALSE(read.result);
       EXPECT_EQ(read.bytes, file.substr(0, kListCapacity));
       EXPECT_EQ(read.extent.bytes, c.extent.bytes);
       EXPECT_EQ(read.extent.exact, c.extent.exact);
@@ -1145,7 +1201,8 @@ TEST_F(ListFile, ReplaceAsReadWritesOnlyOverTheFileAsItWasRead) {
     SCOPED_TRACE(c.what);
     fs::remove("list.dat");
     if (c.there) WriteFileBytes("list.dat", *c.there);
-    EXPECT_EQ(kSystemFiles.replaceAsRead("list.dat", "written", 7, c.asRead), c.result);
+    const FileOutcome outcome = kSystemFiles.replaceAsRead("list.dat", "written", 7, c.asRead);
+    EXPECT_EQ(outcome ? outcome->kind : FileResult::Done, c.result);
     const std::string expected = c.result == FileResult::Done ? "written" : c.there.value_or("");
     EXPECT_EQ(ReadFileBytes("list.dat"), expected);
     EXPECT_EQ(fs::exists("list.dat"), c.result == FileResult::Done || c.there.has_value());

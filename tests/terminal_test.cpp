@@ -9,12 +9,10 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <gtest/gtest.h>
 
@@ -30,12 +28,12 @@
 
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/pseudo_terminal.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 const char* program = nullptr;
 const char* stopLibrary = nullptr;
@@ -46,12 +44,13 @@ const std::string kClearTerminal = "\x1b[H\x1b[2J\x1b[3J";
 const std::string kClear = "\n" + kClearTerminal;
 const std::string kMenuBody = transcript::kMenu.substr(transcript::kClear.size());
 const std::string kMenu = kClear + kMenuBody;
-const std::string kEmptyList = kClear + "Список всех работ:\n\n Записей нет!" + transcript::kPause;
-const std::string kFilePrompt = " Введите имя файла: ";
-const std::string kOpenError = "\nОшибка открытия файла!" + transcript::kPause;
+const std::string kEmptyList =
+    kClear + transcript::kListTitle + transcript::kNoRecords + transcript::kPause;
+using transcript::kFilePrompt;
+using transcript::kOpenError;
 // The press-any-key line shown again over what the shell wrote: from the start of the line,
 // cleared.
-const std::string kPauseLineAgain = "\r\x1b[KДля продолжения нажмите любую клавишу...";
+const std::string kPauseLineAgain = "\r\x1b[K" + transcript::kPressAnyKey;
 
 // What the shell tells the test about the program, over a pipe of its own.
 struct JobEvent {
@@ -73,17 +72,6 @@ JobEvent EventOf(int status) {
   return {JobEvent::kSignalled, WTERMSIG(status)};
 }
 
-int MillisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-// Waits for fd to become readable, up to the deadline.
-bool Readable(int fd, Clock::time_point deadline) {
-  pollfd ready{fd, POLLIN, 0};
-  return poll(&ready, 1, MillisecondsLeft(deadline)) > 0;
-}
-
 struct SessionOptions {
   std::string locale = "C.UTF-8";
   std::string localePath;     // LOCPATH, for a locale built by the test
@@ -97,15 +85,11 @@ struct SessionOptions {
 // The program in the foreground of its own terminal, typed at and read from the master side.
 class TerminalSession {
  public:
-  explicit TerminalSession(const SessionOptions& options = {}) {
-    winsize size{24, 80, 0, 0};
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "no pty";
-    tcgetattr(slave_, &found_);
+  explicit TerminalSession(const SessionOptions& options = {}) : found_(terminal_.Modes()) {
     int report[2];
     if (pipe(report) != 0) ADD_FAILURE() << "no pipe";
     shell_ = fork();
     if (shell_ == 0) {
-      close(master_);
       close(report[0]);
       RunShell(report[1], options);
     }
@@ -119,8 +103,6 @@ class TerminalSession {
     int status;
     waitpid(shell_, &status, 0);
     close(report_);
-    close(slave_);
-    close(master_);
   }
 
   TerminalSession(const TerminalSession&) = delete;
@@ -133,15 +115,12 @@ class TerminalSession {
     const auto deadline = Clock::now() + kDeadline;
     std::size_t found;
     while ((found = output_.find(wanted, seen_)) == std::string::npos) {
-      char buffer[4096];
-      ssize_t got = Readable(master_, deadline) ? read(master_, buffer, sizeof buffer) : 0;
-      if (got <= 0) {
+      if (!terminal_.ReadInto(output_, deadline)) {
         ADD_FAILURE() << "never shown: \"" << text << "\"\nshown instead: \""
                       << output_.substr(seen_) << "\"";
         found = output_.size();
         break;
       }
-      output_.append(buffer, static_cast<std::size_t>(got));
     }
     std::size_t end = std::min(found + wanted.size(), output_.size());
     std::string shown = WithoutCr(std::string_view(output_).substr(seen_, end - seen_));
@@ -149,10 +128,7 @@ class TerminalSession {
     return shown;
   }
 
-  void Type(std::string_view keys) const {
-    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      ADD_FAILURE() << "could not type " << keys;
-  }
+  void Type(std::string_view keys) const { terminal_.Type(keys); }
 
   void Signal(int number) const { kill(job_, number); }
 
@@ -184,11 +160,7 @@ class TerminalSession {
   const fs::path& dir() const { return dir_.path; }
 
  private:
-  termios Modes() const {
-    termios modes{};
-    tcgetattr(slave_, &modes);
-    return modes;
-  }
+  termios Modes() const { return terminal_.Modes(); }
 
   bool ReadReport(void* data, std::size_t size) {
     return Readable(report_, Clock::now() + kDeadline) &&
@@ -198,7 +170,7 @@ class TerminalSession {
   // The shell: leads the terminal's session, runs the program as its foreground job and
   // reports each change of the job's state. Never returns.
   [[noreturn]] void RunShell(int report, const SessionOptions& options) {
-    if (login_tty(slave_) != 0) _exit(126);
+    if (!terminal_.TakeAsControllingTerminal()) _exit(126);
     pid_t job = fork();
     if (job == 0) RunJob(options);
     setpgid(job, job);
@@ -248,8 +220,7 @@ class TerminalSession {
   }
 
   TempDir dir_;
-  int master_ = -1;
-  int slave_ = -1;
+  PseudoTerminal terminal_{24, 80};
   int report_ = -1;
   termios found_{};
   pid_t shell_ = -1;
@@ -326,8 +297,7 @@ TEST(Terminal, AnswersTypedAheadOnTheLineOutlastThePause) {
   session.Type("45\n");
   EXPECT_EQ(session.Until(transcript::kPause), "45\n" + kEmptyList);
   session.Type("x");
-  EXPECT_EQ(session.Until(kFilePrompt),
-            kMenu + kClear + "Сохранение списка в файл:\n\n" + kFilePrompt);
+  EXPECT_EQ(session.Until(kFilePrompt), kMenu + kClear + transcript::kSaveTitle + kFilePrompt);
 }
 
 TEST(Terminal, EndingSignalWhileWaitingRestoresTheModes) {
@@ -369,7 +339,7 @@ TEST(Terminal, IgnoredHangupStaysIgnored) {
   EXPECT_EQ(session.Until(kMenu), kMenu);
   EXPECT_TRUE(session.ModesAsFound());
   session.Type("5\nlist.dat\n");
-  session.Until("\n Вывод в файл завершен." + transcript::kPause);
+  session.Until(transcript::kSavedLine + transcript::kPause);
   session.Type("x");
   session.Until(kMenu);
   session.Signal(SIGHUP);
@@ -442,7 +412,7 @@ TEST(Terminal, CyrillicTypedInUtf8IsHeldAsCp866) {
   TerminalSession session;
   session.Until(kMenu);
   session.Type("1\n");
-  session.Until(" Введите сумму по договору: ");
+  session.Until(transcript::kSumPrompt);
   session.Type("1000 " + k49Letters + " " + k50Letters + " Zürich Пётр\n");
   session.Until(kMenu);
   session.Type("4\n");
@@ -455,7 +425,7 @@ TEST(Terminal, CyrillicTypedInUtf8IsHeldAsCp866) {
   session.Type("5\n");
   session.Until(kFilePrompt);
   session.Type("список.dat\n");
-  session.Until("\n Вывод в файл завершен." + transcript::kPause);
+  session.Until(transcript::kSavedLine + transcript::kPause);
 
   SavedRecord saved = ReadSaved(session.dir() / "список.dat");
   ASSERT_EQ(saved.bytes.size(), 220u);
@@ -491,7 +461,7 @@ TEST(Terminal, NameWithACharacterCp866LacksOpensNothing) {
     session.Until(kMenu);
   }
   session.Type("5\nok.dat\n");
-  session.Until("\n Вывод в файл завершен." + transcript::kPause);
+  session.Until(transcript::kSavedLine + transcript::kPause);
   EXPECT_EQ(ReadSaved(session.dir() / "ok.dat").Field(20, 50), "?x?");
   EXPECT_EQ(Entries(session.dir()), std::set<std::string>{"ok.dat"});
 }
@@ -535,7 +505,7 @@ TEST(Terminal, FileNameIsTheRestOfTheTypedLine) {
   session.Until(kMenu);
   session.Type("1\n1 2 3 4 5\n");
   session.Until(kMenu);
-  const std::string saved = "\n Вывод в файл завершен." + transcript::kPause;
+  const std::string saved = transcript::kSavedLine + transcript::kPause;
   for (const char* typed : {"5 архив 31\n", "5\n  \"Работы 2024.dat\"  \n"}) {
     session.Type(typed);
     session.Until(saved);
@@ -562,7 +532,7 @@ TEST(Terminal, ControlBytesFromAFileAreShownVisibly) {
   WriteFileBytes(session.dir() / "damaged.dat", record);
   session.Until(kMenu);
   session.Type("6\ndamaged.dat\n");
-  session.Until("\n Загрузка из файла завершена." + transcript::kPause);
+  session.Until(transcript::kLoadedLine + transcript::kPause);
   session.Type("x");
   session.Until(kMenu);
   session.Type("4\n");
@@ -586,7 +556,7 @@ TEST(Terminal, Koi8TerminalIsConvertedBothWays) {
       {.locale = "ru_RU.KOI8-R", .localePath = locales.path.string(), .ignoreHangup = false});
   EXPECT_EQ(session.Until(Koi8(kMenu)), Koi8(transcript::kBanner + kClear + kMenu));
   session.Type("1\n");
-  session.Until(Koi8(" Введите сумму по договору: "));
+  session.Until(Koi8(transcript::kSumPrompt));
   session.Type(Koi8("1 " + k49Letters + " работа заказчик Пётр\n"));
   session.Until(Koi8(kMenu));
   session.Type("4\n");

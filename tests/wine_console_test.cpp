@@ -22,12 +22,10 @@
 // Usage: wine_console_tests WINE WORKREG.EXE (WINEPREFIX in the environment)
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 #include <vterm.h>
 
 #include <gtest/gtest.h>
@@ -43,12 +41,12 @@
 
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/pseudo_terminal.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 std::string wine;
 std::string program;
@@ -59,11 +57,6 @@ constexpr int kColumns = 100;
 
 // Windows ends a program at Ctrl+C with STATUS_CONTROL_C_EXIT; a POSIX parent sees its low byte.
 constexpr int kControlCExit = 0xC000013A & 0xFF;
-
-int MillisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 // Text as the screen shows it: every line without its trailing blanks, and no empty lines at
 // the end.
@@ -97,15 +90,8 @@ std::string WindowsPath(std::string path) {
 class ConsoleSession {
  public:
   explicit ConsoleSession(SessionOptions options = {}) {
-    winsize size{kRows, kColumns, 0, 0};
-    int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "no pty";
     child_ = fork();
-    if (child_ == 0) {
-      close(master_);
-      Run(slave, options);
-    }
-    close(slave);
+    if (child_ == 0) Run(options);
     terminal_ = vterm_new(kRows, kColumns);
     vterm_set_utf8(terminal_, 1);
     // What the terminal answers (a cursor position report, say) goes back to wine.
@@ -120,7 +106,6 @@ class ConsoleSession {
       waitpid(child_, nullptr, 0);
     }
     vterm_free(terminal_);
-    close(master_);
   }
 
   ConsoleSession(const ConsoleSession&) = delete;
@@ -155,8 +140,7 @@ class ConsoleSession {
     const auto deadline = Clock::now() + kDeadline;
     while (InLineMode() && MillisecondsLeft(deadline) > 0)
       TakeOutput(10);
-    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      ADD_FAILURE() << "could not type " << keys;
+    pty_.Type(keys);
   }
 
   // The status the program ended with, taking in all it drew; -1 when it did not end in time.
@@ -175,8 +159,8 @@ class ConsoleSession {
   const fs::path& dir() const { return dir_.path; }
 
  private:
-  [[noreturn]] void Run(int slave, SessionOptions options) {
-    if (login_tty(slave) != 0) _exit(126);
+  [[noreturn]] void Run(SessionOptions options) {
+    if (!pty_.TakeAsControllingTerminal()) _exit(126);
     if (chdir(dir_.path.c_str()) != 0) _exit(126);
     if (options.outputToFile) {
       int output = open("output", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -194,26 +178,19 @@ class ConsoleSession {
     _exit(127);
   }
 
-  bool InLineMode() const {
-    termios modes{};
-    tcgetattr(master_, &modes);
-    return (modes.c_lflag & ICANON) != 0;
-  }
+  bool InLineMode() const { return (pty_.Modes().c_lflag & ICANON) != 0; }
 
   static void Answer(const char* bytes, std::size_t size, void* user) {
     auto* session = static_cast<ConsoleSession*>(user);
-    if (write(session->master_, bytes, size) != static_cast<ssize_t>(size))
+    if (write(session->pty_.master(), bytes, size) != static_cast<ssize_t>(size))
       ADD_FAILURE() << "could not answer the program";
   }
 
   // Feeds the terminal what arrives within waitMs; false when nothing did.
   bool TakeOutput(int waitMs) {
-    pollfd ready{master_, POLLIN, 0};
-    if (poll(&ready, 1, waitMs) <= 0) return false;
-    char bytes[4096];
-    ssize_t got = read(master_, bytes, sizeof bytes);
-    if (got <= 0) return false;
-    vterm_input_write(terminal_, bytes, static_cast<std::size_t>(got));
+    std::string bytes;
+    if (!pty_.ReadInto(bytes, Clock::now() + std::chrono::milliseconds(waitMs))) return false;
+    vterm_input_write(terminal_, bytes.data(), bytes.size());
     return true;
   }
 
@@ -230,7 +207,7 @@ class ConsoleSession {
   }
 
   TempDir dir_;
-  int master_ = -1;
+  PseudoTerminal pty_{kRows, kColumns};
   pid_t child_ = -1;
   VTerm* terminal_ = nullptr;
   VTermScreen* screen_ = nullptr;
@@ -239,7 +216,10 @@ class ConsoleSession {
 // The screens as they stand after a clear: the text from the top left.
 const std::string kMenuScreen = transcript::kMenu.substr(transcript::kClear.size());
 const std::string kEmptyListScreen = transcript::kEmptyList.substr(transcript::kClear.size());
-const std::string kSaveScreen = "Сохранение списка в файл:\n\n Введите имя файла: ";
+const std::string kSaveScreen = transcript::kSaveTitle + transcript::kFilePrompt;
+// A row of the screen ends at its last character: the prompt without its blank.
+const std::string kSumPromptShown =
+    transcript::kSumPrompt.substr(0, transcript::kSumPrompt.size() - 1);
 
 TEST(WineConsole, MenuIsReadableRussian) {
   ConsoleSession session;
@@ -295,7 +275,7 @@ TEST(WineConsole, CyrillicTypedAtTheConsoleIsStoredAndListed) {
   ConsoleSession session;
   session.UntilScreen(kMenuScreen);
   session.Type("1\r");
-  session.UntilShown(" Введите сумму по договору:");
+  session.UntilShown(kSumPromptShown);
   session.Type("1000 Кирпич Кладка Zürich Пётр\r");
   session.UntilScreen(kMenuScreen);
   session.Type("4\r");
@@ -306,7 +286,7 @@ TEST(WineConsole, CyrillicTypedAtTheConsoleIsStoredAndListed) {
   session.Type("5\r");
   session.UntilScreen(kSaveScreen);
   session.Type("список.dat\r");
-  session.UntilScreen(kSaveScreen + "список.dat\n\n Вывод в файл завершен." + transcript::kPause);
+  session.UntilScreen(kSaveScreen + "список.dat\n" + transcript::kSavedLine + transcript::kPause);
   std::string record = ReadFileBytes(session.dir() / "список.dat");
   ASSERT_EQ(record.size(), 220u);
   EXPECT_EQ(record.substr(0, 5), std::string("1000\0", 5));
@@ -322,13 +302,13 @@ TEST(WineConsole, FileNameIsTheRestOfTheTypedLine) {
   ConsoleSession session;
   session.UntilScreen(kMenuScreen);
   session.Type("1\r");
-  session.UntilShown(" Введите сумму по договору:");
+  session.UntilShown(kSumPromptShown);
   session.Type("1 2 3 4 5\r");
   session.UntilScreen(kMenuScreen);
-  const std::string saved = "\n\n Вывод в файл завершен." + transcript::kPause;
+  const std::string saved = "\n" + transcript::kSavedLine + transcript::kPause;
   session.Type("5 архив 31\r");
   // Typed ahead on the menu's line, the name was echoed there, before the clear.
-  session.UntilScreen(kSaveScreen + "\n Вывод в файл завершен." + transcript::kPause);
+  session.UntilScreen(kSaveScreen + transcript::kSavedLine + transcript::kPause);
   session.Type("x");
   session.UntilScreen(kMenuScreen);
   session.Type("5\r");
@@ -350,7 +330,7 @@ TEST(WineConsole, FileNameWithACharacterCp866LacksIsRefused) {
   session.Type("5\r");
   session.UntilScreen(kSaveScreen);
   session.Type("€A\r");
-  session.UntilScreen(kSaveScreen + "€A\n\nОшибка открытия файла!" + transcript::kPause);
+  session.UntilScreen(kSaveScreen + "€A\n" + transcript::kOpenError);
   EXPECT_TRUE(fs::is_empty(session.dir()));
 }
 
@@ -363,7 +343,7 @@ TEST(WineConsole, CtrlCEndsTheProgram) {
     std::string screen;
   } cases[] = {
       {"at the menu", "", kMenuScreen},
-      {"at a prompt", "1\r", "Добавление записи о работах.\n\n Введите сумму по договору:"},
+      {"at a prompt", "1\r", transcript::kAddTitle + kSumPromptShown},
       {"at the key wait", "4\r", kEmptyListScreen},
   };
   for (const auto& c : cases) {

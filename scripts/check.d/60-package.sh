@@ -1,13 +1,12 @@
 # The packages: a .deb from a Release build, and a .zip and an installer from the Windows build.
-# Each manual page, the English and the Russian one, must render without a warning and document
-# every text the commands write, and the two must have the same sections; the .deb is unpacked
-# into a scratch root, its program run through a piped session, and lintian must find nothing in
-# it. The .zip must hold the programs and their documents, each written for Windows, the
-# programs their manifest and version; the installer must be a 64-bit program (the 70 step runs
-# it under wine).
+# Each manual page, the English and the Russian one, must render without a warning, and the two
+# must have the same sections; the .deb is unpacked into a scratch root, its program run through
+# a piped session, and lintian must find nothing in it. The .zip must hold the programs and their
+# documents, each its source written for Windows, the programs their manifest and version; the
+# installer must be a 64-bit program (the 70 step runs it under wine).
 
 check_packages() {
-  echo dpkg-dev groff-base groff man-db lintian file g++-mingw-w64-x86-64 nsis icoutils python3
+  echo dpkg-dev groff-base man-db lintian file g++-mingw-w64-x86-64 nsis icoutils python3
 }
 
 package_fail() {
@@ -50,24 +49,14 @@ package_build_russian_locale() {
 package_in_russian() { LOCPATH=$PWD/$package_locales LC_ALL=ru_RU.UTF-8 "$@"; }
 package_in_english() { LC_ALL=C.UTF-8 "$@"; }
 
-# Renders cleanly, run by the locale's runner, and every text of the commands' screens and of
-# the menu is in it.
+# Renders cleanly, run by the locale's runner. That it quotes every text of the menu's screens
+# is the manual_page unit test's to check, against the tests' own list of those texts.
 package_check_manual_page() {
-  local page=$1 in_locale=$2 warnings text missing=()
+  local page=$1 in_locale=$2 warnings
   warnings=$(groff -K utf8 -T utf8 -man -ww -z "$page" 2>&1)
   [[ -z $warnings ]] || package_fail "groff warns about $page:"$'\n'"$warnings" || return
   warnings=$("$in_locale" env MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
-  [[ -z $warnings ]] || package_fail "man warns about $page:"$'\n'"$warnings" || return
-  local page_text
-  page_text=$(sed 's/\\-/-/g' "$page")
-  while IFS= read -r text; do
-    text=${text//\\n/}
-    text=$(sed 's/^ *//; s/ *$//' <<<"$text")
-    if [[ -n $text && $page_text != *"$text"* ]]; then missing+=("$text"); fi
-  done < <(grep -ho 'u8"[^"]*"_cp866' records/*.cpp storage/*.cpp console/console.cpp |
-    sed 's/^u8"//; s/"_cp866$//'
-  grep -ho 'u8" [0-9]\. [^"]*"_cp866' app/program.cpp | sed 's/^u8"//; s/"_cp866$//')
-  ((${#missing[@]} == 0)) || package_fail "not in $page: ${missing[*]}"
+  [[ -z $warnings ]] || package_fail "man warns about $page:"$'\n'"$warnings"
 }
 
 package_headings() { sed -n 's/^\.S[HS] *//p' "$1" | sed 's/^"\(.*\)"$/\1/'; }
@@ -189,10 +178,12 @@ package_remind_maintainer() {
   echo "** Before handing it to others, configure with -DCPACK_PACKAGE_CONTACT=\"Name <address>\"."
 }
 
-# What the Windows packages put beside the programs: text files for Notepad, the manual pages
-# for a browser.
-package_windows_documents=(LICENSE.txt Manual.html README.txt changelog.txt ПРОЧТИ.txt
-  Руководство.html)
+# What the Windows packages put beside the programs, each made from its source: text files for
+# Notepad, the guides for a browser.
+declare -A package_windows_sources=(
+  [LICENSE.txt]=LICENSE [changelog.txt]=doc/changelog [Изменения.txt]=doc/windows/changes.ru.txt
+  [README.txt]=doc/windows/readme.en.txt [ПРОЧТИ.txt]=doc/windows/readme.ru.txt
+  [Manual.html]=doc/windows/guide.en.html [Руководство.html]=doc/windows/guide.ru.html)
 
 # UTF-8 with a byte-order mark, and every line ended by CR LF, which every Notepad shows (the one
 # of Windows 7 knows no other line end, and takes UTF-8 without the mark for the ANSI code page).
@@ -210,20 +201,6 @@ package_check_windows_text() {
 
 # The text of a Windows document as its source reads: without the mark, with LF line ends.
 package_unix_text() { sed '1s/^\xEF\xBB\xBF//; s/\r$//' "$1"; }
-
-# The HTML manual: UTF-8 text, the Cyrillic itself rather than character references, and every
-# section of the page as a heading.
-package_check_html_manual() {
-  local html=$1 page=$2 text heading
-  text=$(package_unix_text "$html")
-  [[ $text == *'charset=UTF-8'* ]] || package_fail "$html does not say it is UTF-8" || return
-  ! grep -q '&#[0-9]\{3,\};' <<<"$text" ||
-    package_fail "$html has characters as numeric references" || return
-  while IFS= read -r heading; do
-    [[ $text == *"<h2>$heading"$'\n'* ]] ||
-      package_fail "$html has no heading \"$heading\"" || return
-  done < <(package_headings "$page")
-}
 
 # One value of a version resource's string table (the first, Russian, one), read as Windows
 # reads it, in UTF-16: a key and its value are strings of their own, apart by zeros.
@@ -267,11 +244,13 @@ package_check_windows_program() {
   [[ $(package_fixed_version "$exe") == "$package_version.0" ]] ||
     package_fail "$exe has the file version $(package_fixed_version "$exe")" || return
   local key expected
-  for key in ProductName ProductVersion FileVersion LegalCopyright OriginalFilename; do
+  for key in ProductName ProductVersion FileVersion LegalCopyright CompanyName OriginalFilename; do
     case $key in
       ProductName) expected=workreg ;;
       ProductVersion | FileVersion) expected=$package_version ;;
       LegalCopyright) expected=$(grep -m1 '^Copyright ' LICENSE) ;;
+      # The holder that the copyright line names, after the years.
+      CompanyName) expected=$(grep -m1 '^Copyright ' LICENSE | sed -E 's/^Copyright \([cC]\) [-0-9, ]+(the )?//') ;;
       OriginalFilename) expected=$(basename "$exe") ;;
     esac
     [[ $(package_version_value "$exe" "$key") == "$expected" ]] ||
@@ -300,7 +279,7 @@ package_check_zip() {
   mkdir -p "$unpacked"
   (cd "$unpacked" && cmake -E tar xf "../$(basename "$zip")")
   local top=$unpacked/workreg-${package_version}-win64 expected document
-  expected=$(printf '%s\n' workreg.exe workreg-start.exe "${package_windows_documents[@]}" |
+  expected=$(printf '%s\n' workreg.exe workreg-start.exe "${!package_windows_sources[@]}" |
     LC_ALL=C sort)
   [[ $(cd "$top" && printf '%s\n' * | LC_ALL=C sort) == "$expected" ]] ||
     package_fail "the archive holds: $(ls "$top" | tr '\n' ' ')" || return
@@ -309,19 +288,11 @@ package_check_zip() {
   [[ -z $unmarked ]] || package_fail "$zip does not mark as UTF-8: $unmarked" || return
   package_check_windows_program "$top/workreg.exe" || return
   package_check_windows_program "$top/workreg-start.exe" || return
-  for document in "${package_windows_documents[@]}"; do
+  for document in "${!package_windows_sources[@]}"; do
     package_check_windows_text "$top/$document" || return
+    diff <(package_unix_text "$top/$document") "${package_windows_sources[$document]}" ||
+      package_fail "$document is not ${package_windows_sources[$document]}" || return
   done
-  diff <(package_unix_text "$top/LICENSE.txt") LICENSE ||
-    package_fail "LICENSE.txt is not LICENSE" || return
-  diff <(package_unix_text "$top/changelog.txt") doc/changelog ||
-    package_fail "changelog.txt is not doc/changelog" || return
-  diff <(package_unix_text "$top/ПРОЧТИ.txt") doc/windows/readme.ru.txt ||
-    package_fail "ПРОЧТИ.txt is not doc/windows/readme.ru.txt" || return
-  diff <(package_unix_text "$top/README.txt") doc/windows/readme.en.txt ||
-    package_fail "README.txt is not doc/windows/readme.en.txt" || return
-  package_check_html_manual "$top/Manual.html" build/mingw/workreg.1 || return
-  package_check_html_manual "$top/Руководство.html" build/mingw/ru/workreg.1 || return
 }
 
 # The installer: a 64-bit program itself, so that it writes the 64-bit registry and Program
@@ -339,9 +310,9 @@ check_run() {
   package_zip
   package_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.txt)
   package_build_russian_locale
-  package_check_manual_page build/package/workreg.1 package_in_english
-  package_check_manual_page build/package/ru/workreg.1 package_in_russian
-  package_check_headings build/package/workreg.1 build/package/ru/workreg.1
+  package_check_manual_page doc/workreg.1 package_in_english
+  package_check_manual_page doc/workreg.ru.1 package_in_russian
+  package_check_headings doc/workreg.1 doc/workreg.ru.1
   package_check_deb
   package_check_zip
   package_check_installer

@@ -1,8 +1,9 @@
 # The Windows installer, run under wine in a wine prefix of this step's own, as an administrator
 # deploying it would run it: silently (/S). The installation must put the zip's files into
-# Program Files, the Start-menu entry, the uninstall entry and, when asked, the PATH entry; the
-# Start-menu entry's program must run workreg in the user's Documents; an installation over it
-# must keep one PATH entry; and the silent uninstallation must leave the prefix's files and
+# Program Files, the Start-menu folder, the uninstall entry and, when asked, the PATH entry; the
+# Start-menu entry's program must run workreg in the user's Documents, and its command prompt
+# must open there with workreg at hand though the PATH lacks it; an installation over it must
+# keep one PATH entry; and the silent uninstallation must leave the prefix's files and
 # registry as they were, but for the list file the user saved. A PATH that names the folder
 # already, or that is too long for the installer to hold, must be left alone.
 #
@@ -83,8 +84,8 @@ install_same_snapshot() {
   done
 }
 
-# A shortcut's target, working folder, icon and comment, one a line, as the Shell Link format
-# holds them (the link target's path in its LinkInfo, the others as counted UTF-16 strings).
+# A shortcut's target, arguments, working folder, icon and comment, one a line, as the Shell
+# Link format holds them (the link target's path in its LinkInfo, the others as counted UTF-16 strings).
 install_shortcut_fields() {
   python3 - "$1" <<'EOF'
 import struct, sys
@@ -110,8 +111,8 @@ for flag, name in ((0x04, "comment"), (0x08, "relative"), (0x10, "folder"), (0x2
         # Wine counts a closing zero in, Windows does not.
         strings[name] = data[at + 2:at + 2 + 2 * count].decode("utf-16-le").rstrip("\0")
         at += 2 + 2 * count
-print(target, strings.get("folder", ""), strings.get("icon", ""), strings.get("comment", ""),
-      sep="\n")
+print(target, strings.get("arguments", ""), strings.get("folder", ""), strings.get("icon", ""),
+      strings.get("comment", ""), sep="\n")
 EOF
 }
 
@@ -157,21 +158,50 @@ install_check_installed() {
   install_wine reg export "$install_uninstall_key" "Z:${install_root//\//\\}\\entry.reg" /y \
     >/dev/null
   iconv -f UTF-16LE -t UTF-8 "$install_root/entry.reg" | tr -d '\r' |
-    grep -qxF '"DisplayName"="workreg — реестр работ"' ||
-    install_fail "the uninstall entry's DisplayName is not \"workreg — реестр работ\"" || return
+    grep -qxF '"DisplayName"="Реестр работ (workreg)"' ||
+    install_fail "the uninstall entry's DisplayName is not \"Реестр работ (workreg)\"" || return
 }
 
-# The entry is in the Start menu of all users and runs workreg-start.exe; that one, started as
-# the shortcut starts it, runs workreg in the user's Documents, whatever the working folder.
-install_check_start_menu() {
-  local shortcut fields expected
-  shortcut="$(install_unix_path 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs')/Реестр работ.lnk"
+install_start_menu() {
+  echo "$(install_unix_path 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs')/Реестр работ"
+}
+
+# A path as wine's LinkInfo holds it: in the ANSI code page alone, every character beyond ASCII a
+# "?" under wine's default. Windows adds the path in UTF-16 beside it, and the item IDs hold it
+# whole, so that the shortcut finds its target there.
+install_ansi_path() {
+  python3 -c 'import sys; print("".join(c if c.isascii() else "?" for c in sys.argv[1]))' "$1"
+}
+
+# A Start-menu entry of all users: its target, arguments, working folder, icon and comment.
+install_check_shortcut() {
+  local name=$1 target=$2 rest=$3 shortcut fields expected
+  expected="$(install_ansi_path "$target")"$'\n'"$rest"
+  shortcut="$(install_start_menu)/$name.lnk"
   [[ -f $shortcut ]] || install_fail "no Start-menu entry $shortcut" || return
   fields=$(install_shortcut_fields "$shortcut")
-  expected="$install_folder\\workreg-start.exe"$'\n'"$install_folder"$'\n'
-  expected+="$install_folder\\workreg.exe"$'\n'"Реестр работ по договорам"
   [[ $fields == "$expected" ]] ||
-    install_fail "the Start-menu entry has target, folder, icon, comment:"$'\n'"$fields" || return
+    install_fail "the Start-menu entry $name has target, arguments, folder, icon, comment:" \
+      $'\n'"$fields" || return
+}
+
+# The folder in the Start menu of all users holds the program, its command prompt, the guide and
+# the uninstaller, and nothing else; the program's entry runs workreg-start.exe, which, started
+# as the shortcut starts it, runs workreg in the user's Documents, whatever the working folder.
+install_check_start_menu() {
+  local start=$install_folder\\workreg-start.exe system='C:\windows\system32'
+  install_check_shortcut "Реестр работ" "$start" \
+    $'\n'"$install_folder"$'\n'"$install_folder\\workreg.exe"$'\n'"Реестр работ по договорам" ||
+    return
+  install_check_shortcut "Командная строка реестра" "$start" \
+    "/cmd"$'\n'"$install_folder"$'\n'"$system\\cmd.exe"$'\n'"Командная строка в папке «Документы» с командой workreg" ||
+    return
+  install_check_shortcut "Руководство" "$install_folder\\Руководство.html" \
+    $'\n'"$install_folder"$'\n\n'"Как работать с реестром" || return
+  install_check_shortcut "Удалить «Реестр работ»" "$install_folder\\uninstall.exe" \
+    $'\n'"$install_folder"$'\n\n'"Удалить программу; реестры останутся" || return
+  [[ $(cd "$(install_start_menu)" && ls | wc -l) == 4 ]] ||
+    install_fail "the Start-menu folder holds: $(ls "$(install_start_menu)")" || return
 
   local output status=0 documents public
   documents=$(install_unix_path 'C:\users\Public\Documents')
@@ -185,6 +215,26 @@ install_check_start_menu() {
     install_fail "the list file is not in the user's Documents ($install_home)" || return
   [[ ! -e $documents/реестр.dat && ! -e "$(install_unix_path "$install_folder")/реестр.dat" ]] ||
     install_fail "the list file went to Public Documents or Program Files" || return
+}
+
+# The Start menu's command prompt opens in the user's Documents and finds workreg there, though
+# the installation left the PATH alone: a command typed in it saves its list file in Documents.
+install_check_prompt_shortcut() {
+  local output status=0
+  rm -f "$install_home/prompt.dat"
+  output=$(printf 'workreg add prompt.dat 500 brick laying Ivanov Petrov\r\nexit\r\n' |
+    install_wine "$install_folder\\workreg-start.exe" /cmd 2>&1) || status=$?
+  ((status == 0)) || install_fail "workreg-start.exe /cmd ended with status $status:"$'\n'"$output" ||
+    return
+  [[ $(stat -c %s "$install_home/prompt.dat" 2>/dev/null) == 220 ]] ||
+    install_fail "the command prompt did not run workreg in Documents:"$'\n'"$output" || return
+  rm -f "$install_home/prompt.dat"
+}
+
+install_check_prompt_without_path() {
+  install_run_installer || return
+  install_check_prompt_shortcut || return
+  install_run_uninstaller
 }
 
 # A command prompt opened after the installation finds workreg on the PATH.
@@ -268,6 +318,7 @@ check_run() {
   path=$(cat "$install_root/before/path")
   long_entry=$(printf 'C:\\Tools\\%0900d' 0)
   install_check_path_left_alone "a PATH not asked for" "$path" ""
+  install_check_prompt_without_path
   install_check_path_left_alone "a PATH that names the folder" \
     "$path;c:\\program files\\WORKREG\\" /PATH=yes
   install_check_path_left_alone "a PATH too long to hold" "$path;$long_entry" /PATH=yes

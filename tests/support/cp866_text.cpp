@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "console/charset.hpp"
+#include "charset/charset.hpp"
 
 std::string Utf8ToCp866(std::string_view utf8) {
   std::string out;

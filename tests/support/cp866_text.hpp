@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/charset.hpp"
+#include "charset/charset.hpp"
 
 std::string Utf8ToCp866(std::string_view utf8);
 // Into another charset by the C library's iconv, for texts of the files that users bring.

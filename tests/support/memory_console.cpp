@@ -4,10 +4,10 @@
 #include <cstring>
 #include <optional>
 
-#include "app/app.hpp"
 #include "console/console.hpp"
+#include "menu/menu.hpp"
+#include "platform/files.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 
 namespace {
 
@@ -55,10 +55,10 @@ bool InputIsTerminal() {
 bool OutputIsTerminal() {
   return terminal;
 }
-void ClearScreen() {
-  Write("\f");
+void ClearScreen(const BufferedOutput& output) {
+  output.write("\f");
 }
-void WaitForKey() {
+void WaitForKey(const BufferedOutput&, std::string_view) {
   ++state.keyWaits;
 }
 
@@ -105,9 +105,8 @@ int KeyWaits() {
 
 void Reset() {
   UseConsoleDevice(kMemoryConsole);
-  ResetTable();
+  ResetMenu();
   ResetConsole();
-  ResetFileCommands();
   terminal = false;
   typedAtTerminal = false;
   lostStandIn.reset();

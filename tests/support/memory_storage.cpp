@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "records/records.hpp"
-#include "storage/storage.hpp"
 #include "tests/support/require.hpp"
 
 namespace {
@@ -42,17 +42,20 @@ File* Find(std::string_view name) {
   return file == end ? nullptr : &*file;
 }
 
-// The menu saves the table's records 1 to n, at most 99 of them, under a name typed.
-void RequireMenuSave(const char* name, const char* bytes, std::size_t size) {
+// The menu saves whole records, at most 99 of them, under a name typed.
+void RequireMenuSave(const char* name, std::size_t size) {
   RequireTypedName(name);
-  Require(size == static_cast<std::size_t>(n) * sizeof(TJes) && n >= 0 && n <= kCapacity,
-          "a save writes records 1 to n, at most 99 of them");
-  Require(bytes == reinterpret_cast<const char*>(&T[1]), "a save starts at slot 1");
+  Require(size % sizeof(TJes) == 0 && size <= kCapacity * sizeof(TJes),
+          "a save writes whole records, at most 99 of them");
 }
 
-FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
-  if (caller == memory_storage::Caller::Menu) RequireMenuSave(name, bytes, size);
+// Given asRead, only over the file as it was read.
+FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size,
+                       const AsRead* asRead) {
+  if (caller == memory_storage::Caller::Menu) RequireMenuSave(name, size);
   File* file = Find(name);
+  if (asRead && (file ? !asRead->exists || file->bytes != asRead->bytes : asRead->exists))
+    return FileResult::Changed;
   if (!file) {
     if (fileCount == files.size()) return FileResult::OpenFailed;
     file = &files[fileCount++];
@@ -61,13 +64,6 @@ FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
   if (file->fault == memory_storage::Fault::Write) return FileResult::WriteFailed;
   file->bytes.assign(bytes, size);
   return FileResult::Done;
-}
-
-FileResult ReplaceAsRead(const char* name, const char* bytes, std::size_t size,
-                         const AsRead& asRead) {
-  const File* file = Find(name);
-  const bool still = file ? asRead.exists && file->bytes == asRead.bytes : !asRead.exists;
-  return still ? ReplaceFile(name, bytes, size) : FileResult::Changed;
 }
 
 FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
@@ -93,6 +89,20 @@ std::vector<Leftover> Leftovers(const char* name) {
   return found;
 }
 
+// Files in memory have one name each; a backup of one is a copy.
+bool NoLink(const char*, const char*) {
+  return false;
+}
+
+std::vector<std::string> EndingsBeside(const char* name) {
+  const std::string_view last = name;
+  std::vector<std::string> endings;
+  for (const File& file : std::span(files.data(), fileCount))
+    if (std::string_view(file.name).starts_with(last))
+      endings.push_back(file.name.substr(last.size()));
+  return endings;
+}
+
 // A file is the place it holds; equal names are the same file, and a missing one is none.
 FileId IdOf(const File* file) {
   if (!file) return {};
@@ -115,8 +125,11 @@ int NoSystemError() {
   return 0;
 }
 
-const FileStore kMemoryFiles = {ReplaceFile, ReplaceAsRead,   ReadFile,     Leftovers,
-                                FileIdOf,    StandardInputId, NoSystemError};
+using Told = FilesTellingWhy<ReplaceFile, ReadFile, NoSystemError>;
+
+const FileStore kMemoryFiles = {Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile,
+                                Leftovers,         FileIdOf,            StandardInputId,
+                                NoLink,            EndingsBeside};
 
 }  // namespace
 

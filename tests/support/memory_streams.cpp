@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "console/charset.hpp"
-#include "console/text_streams.hpp"
+#include "charset/charset.hpp"
+#include "platform/text_streams.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "records/records.hpp"
+#include "menu/menu.hpp"
 
 inline void Require(bool holds, const char* invariant) {
   if (holds) return;
