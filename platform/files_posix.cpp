@@ -484,6 +484,6 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile,
-                                LeftoversOf,       FileIdOf,            StandardInputId,
-                                LinkOver,          EndingsBeside};
+const FileStore kSystemFiles = {
+    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, LeftoversOf,
+    FileIdOf,          StandardInputId,     LinkOver,       EndingsBeside};

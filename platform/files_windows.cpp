@@ -492,6 +492,6 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile,
-                                LeftoversOf,       FileIdOf,            StandardInputId,
-                                NoLink,            EndingsBeside};
+const FileStore kSystemFiles = {
+    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, LeftoversOf,
+    FileIdOf,          StandardInputId,     NoLink,         EndingsBeside};

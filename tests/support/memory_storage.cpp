@@ -127,9 +127,9 @@ int NoSystemError() {
 
 using Told = FilesTellingWhy<ReplaceFile, ReadFile, NoSystemError>;
 
-const FileStore kMemoryFiles = {Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile,
-                                Leftovers,         FileIdOf,            StandardInputId,
-                                NoLink,            EndingsBeside};
+const FileStore kMemoryFiles = {
+    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, Leftovers,
+    FileIdOf,          StandardInputId,     NoLink,         EndingsBeside};
 
 }  // namespace
 
