@@ -49,8 +49,11 @@ enum class Msg : std::uint8_t {
 
   AndMoreProblems,
   NotWritten,
-  // A list file changed by someone else while a change was written.
+  // Several people on one register: a list file changed by someone else while a change was
+  // written, and one that someone else holds.
   ChangedMeanwhile,
+  HeldBy,
+  HeldByOther,
 
   CsvNoHeader,
   CsvTooLarge,

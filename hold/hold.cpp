@@ -214,6 +214,7 @@ void Hold::Refresh(void* context) {
 
 void Hold::Release() {
   if (!file_) return;
+  NoteReleased();
   refresher_.reset();
   if (StillOurs(lockName_, holder_.token)) RemoveLockFile(lockName_);
   file_.reset();
@@ -241,6 +242,7 @@ HoldResult TakeHold(std::string_view listFile, std::chrono::steady_clock::durati
       hold.holder_ = std::move(self);
       hold.file_ = std::move(file);
       hold.refresher_ = StartRefresher(Hold::Refresh, &hold);
+      NoteHeld(hold.lockName_);
       return HoldResult::Taken;
     }
     file.reset();

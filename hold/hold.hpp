@@ -131,6 +131,13 @@ std::optional<HoldSeen> LookAtHold(std::string_view listFile);
 // ---------------------------------------------------------------------------------------------
 // Provided by each platform file (hold_posix.cpp, hold_windows.cpp).
 
+// Removes the lock file of the hold in force, if any: for the list file's handler of the signals
+// (the console's events on Windows) that end the program, which so leaves no lock file behind
+// that kill -9 would not. Async-signal-safe. One hold at a time is so known.
+void RemoveHeldLockFile();
+void NoteHeld(const std::string& lockName);
+void NoteReleased();
+
 // This process as a lock file names it; refreshed and token are left to the hold.
 Holder ThisProcess();
 ProcessState StateOf(std::string_view space, std::uint64_t process, std::uint64_t started);

@@ -10,7 +10,10 @@
 //   fstatfs                       the file systems whose locks are seen on one mount only
 //                                 (FUSE, NFS, SMB/CIFS, 9p, Ceph): there a free lock proves
 //                                 nothing
-//   pwrite, fsync                 the text written, and written again by the refresher
+//   pwrite, fdatasync             the text written, and written again by the refresher; its
+//                                 bytes are what others must see, not its times
+//   unlink                        the lock file of the hold in force removed by the list file's
+//                                 ending-signal handler
 //   kill(0), /proc/<pid>/stat     whether a process of this machine lives, and since when
 //   /proc/sys/kernel/random/boot_id, /proc/self/ns/pid
 //                                 which processes a process id is one of: this boot of this
@@ -28,7 +31,9 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -62,6 +67,10 @@ void RefresherStop::operator()(Refresher* refresher) const {
 const std::string_view kFolderSeparators = "/";
 
 namespace {
+
+// The lock file of the hold in force, as the ending-signal handler sees it.
+char heldLockName[PATH_MAX];
+volatile std::sig_atomic_t lockHeld = 0;
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr std::size_t kMostText = 4096;  // far more than a lock file of ours holds
@@ -145,6 +154,21 @@ std::optional<std::uint64_t> StartOf(std::uint64_t process) {
 
 }  // namespace
 
+void RemoveHeldLockFile() {
+  if (lockHeld) unlink(heldLockName);
+}
+
+void NoteHeld(const std::string& lockName) {
+  if (lockName.size() >= sizeof heldLockName) return;
+  lockName.copy(heldLockName, lockName.size());
+  heldLockName[lockName.size()] = '\0';
+  lockHeld = 1;
+}
+
+void NoteReleased() {
+  lockHeld = 0;
+}
+
 Holder ThisProcess() {
   Holder self;
   self.user = UserName();
@@ -179,7 +203,7 @@ Made MakeLockFile(const std::string& name, std::string_view content, LockFilePtr
   // The system's lock first: a text that can be read is then always under it.
   struct flock lock = SystemLock(F_WRLCK);
   fcntl(fd, F_OFD_SETLK, &lock);
-  if (WriteAt0(fd, content) && fsync(fd) == 0) return Made::Made;
+  if (WriteAt0(fd, content) && fdatasync(fd) == 0) return Made::Made;
   error = errno;
   unlink(name.c_str());
   file.reset();

@@ -13,6 +13,8 @@
 //   OpenProcess, GetProcessTimes        whether a process of this machine lives, and since when
 //   GetUserNameW, GetComputerNameW      the holder's user and machine
 //   CreateThread, events                the refresher's own thread, stopped by an event
+//   DeleteFileW, SRWLOCK                the lock file of the hold in force removed by the list
+//                                       file's console handler, on a thread of its own
 // A free system lock is never taken for a dead holder here: a Windows program cannot tell a
 // network folder's locks from a local disk's as surely as the file system's type tells on
 // POSIX, so a holder on another machine is judged by its lock file's refreshes alone.
@@ -53,6 +55,10 @@ void RefresherStop::operator()(Refresher* refresher) const {
 const std::string_view kFolderSeparators = "\\/:";
 
 namespace {
+
+// The lock file of the hold in force, as the console's handler sees it on a thread of its own.
+SRWLOCK heldLock = SRWLOCK_INIT;
+std::wstring heldLockName;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kMostText = 4096;  // far more than a lock file of ours holds
@@ -125,6 +131,26 @@ DWORD WINAPI RefreshEvery(void* context) {
 }
 
 }  // namespace
+
+void RemoveHeldLockFile() {
+  AcquireSRWLockExclusive(&heldLock);
+  if (!heldLockName.empty()) DeleteFileW(heldLockName.c_str());
+  ReleaseSRWLockExclusive(&heldLock);
+}
+
+void NoteHeld(const std::string& lockName) {
+  std::wstring wide = Wide(lockName);
+  AcquireSRWLockExclusive(&heldLock);
+  heldLockName.swap(wide);
+  ReleaseSRWLockExclusive(&heldLock);
+}
+
+void NoteReleased() {
+  std::wstring none;
+  AcquireSRWLockExclusive(&heldLock);
+  heldLockName.swap(none);
+  ReleaseSRWLockExclusive(&heldLock);
+}
 
 Holder ThisProcess() {
   Holder self;

@@ -127,6 +127,7 @@ void Report(FileResult result, std::string_view done) {
       Write(done);
       break;
     case FileResult::OpenFailed:
+    case FileResult::Missing:
       Write(u8"\nОшибка открытия файла!"_cp866);
       break;
     case FileResult::WriteFailed:

@@ -11,11 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "hold/hold.hpp"
+
 #include "records/records.hpp"
 
 // What became of a file operation; the commands turn it into the operator's message. Changed:
-// the file was no longer what it had been read as, and nothing was written.
-enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed, Changed };
+// the file was no longer what it had been read as, and nothing was written. Missing: a read's
+// name leads to no file, as the system says outright (any other failure to open is OpenFailed).
+enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed, Changed, Missing };
 
 // A list file as a change read it under the hold: its bytes, or none when there was no file.
 // A replace compares the file with it once more just before the new content takes its name,
@@ -91,6 +94,10 @@ struct FileStore {
   std::vector<Leftover> (*leftovers)(const char* name);
   FileId (*fileId)(const char* name);
   FileId (*standardInputId)();
+  // Takes the hold of the named list file for a change (hold/hold.hpp); nothing to hold for
+  // what is no regular file.
+  HoldResult (*takeHold)(const char* name, std::chrono::steady_clock::duration wait, Hold& hold,
+                         Holder& holder, int& error);
   // A second name, linkName, for the file that name leads to, put in place of whatever linkName
   // named at once; false, with nothing changed, where the system makes no such link (another
   // file system, one without hard links, a folder that cannot be written).

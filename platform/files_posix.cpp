@@ -103,6 +103,7 @@ volatile std::sig_atomic_t temporaryExists = 0;
 // its course at once, as it would without the handler.
 void OnEndingSignal(int number) {
   if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
+  RemoveHeldLockFile();
   RaiseWithDefaultAction(number);
 }
 
@@ -376,7 +377,7 @@ FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std
                         FileExtent* extent) {
   struct stat status = {};
   FileToRead input{OpenToRead(name, bytes, capacity, size, status)};
-  if (input.fd < 0) return FileResult::OpenFailed;
+  if (input.fd < 0) return errno == ENOENT ? FileResult::Missing : FileResult::OpenFailed;
   std::optional<std::uint64_t> regularSize;
   if (S_ISREG(status.st_mode)) regularSize = static_cast<std::uint64_t>(status.st_size);
   FileResult result = ReadOpenFile(input, regularSize, bytes, capacity, size, extent);
@@ -476,6 +477,14 @@ FileId StandardInputId() {
   return fstat(STDIN_FILENO, &status) == 0 ? IdOf(status) : FileId{};
 }
 
+// A device or a FIFO is written in place, where nothing can be compared or held beside it.
+HoldResult TakeListFileHold(const char* name, std::chrono::steady_clock::duration wait, Hold& hold,
+                            Holder& holder, int& error) {
+  struct stat status = {};
+  if (stat(name, &status) == 0 && !S_ISREG(status.st_mode)) return HoldResult::Taken;
+  return TakeHold(name, wait, hold, holder, error);
+}
+
 }  // namespace
 
 int SystemError() {
@@ -485,5 +494,5 @@ int SystemError() {
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
 const FileStore kSystemFiles = {
-    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, LeftoversOf,
-    FileIdOf,          StandardInputId,     LinkOver,       EndingsBeside};
+    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, LeftoversOf,  FileIdOf,
+    StandardInputId,   TakeListFileHold,    LinkOver,       EndingsBeside};

@@ -205,6 +205,7 @@ void RemoveTemporaryFile() {
 // meanwhile the save can no longer rename it over the list file.
 BOOL WINAPI OnConsoleEnding(DWORD) {
   RemoveTemporaryFile();
+  RemoveHeldLockFile();
   return FALSE;  // the default handler then ends the program, as it would have
 }
 
@@ -346,7 +347,8 @@ FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std
   if (!typed) return BadName();
   FileToRead input{CreateFileW(typed->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (input.handle == INVALID_HANDLE_VALUE) return FileResult::OpenFailed;
+  if (input.handle == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? FileResult::Missing : FileResult::OpenFailed;
   std::optional<std::uint64_t> regularSize;
   LARGE_INTEGER length;
   if (GetFileType(input.handle) == FILE_TYPE_DISK && GetFileSizeEx(input.handle, &length))
@@ -396,6 +398,18 @@ FileId FileIdOf(const char* name) {
 
 FileId StandardInputId() {
   return IdOf(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+// A device or a pipe is written in place, where nothing can be compared or held beside it.
+HoldResult TakeListFileHold(const char* name, std::chrono::steady_clock::duration wait, Hold& hold,
+                            Holder& holder, int& error) {
+  std::optional<std::wstring> typed = ToWide(name);
+  if (!typed) return TakeHold(name, wait, hold, holder, error);
+  HANDLE file = CreateFileW(typed->c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool device = file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK;
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return device ? HoldResult::Taken : TakeHold(name, wait, hold, holder, error);
 }
 
 // Whether entry is a temporary file's name; kept is "." + the target's kept part + ".", which
@@ -493,5 +507,5 @@ int SystemError() {
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
 
 const FileStore kSystemFiles = {
-    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, LeftoversOf,
-    FileIdOf,          StandardInputId,     NoLink,         EndingsBeside};
+    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, LeftoversOf,  FileIdOf,
+    StandardInputId,   TakeListFileHold,    NoLink,         EndingsBeside};

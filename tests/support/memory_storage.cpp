@@ -70,7 +70,7 @@ FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::si
                     FileExtent* extent) {
   if (caller == memory_storage::Caller::Menu) RequireTypedName(name);
   const File* file = Find(name);
-  if (!file) return FileResult::OpenFailed;
+  if (!file) return FileResult::Missing;
   if (extent) *extent = {file->bytes.size(), true};
   size = std::min(capacity, file->bytes.size());
   std::memcpy(bytes, file->bytes.data(), size);
@@ -125,11 +125,17 @@ int NoSystemError() {
   return 0;
 }
 
+// Nobody else holds a file in memory.
+HoldResult TakeHold(const char* /*name*/, std::chrono::steady_clock::duration /*wait*/,
+                    Hold& /*hold*/, Holder& /*holder*/, int& /*error*/) {
+  return HoldResult::Taken;
+}
+
 using Told = FilesTellingWhy<ReplaceFile, ReadFile, NoSystemError>;
 
-const FileStore kMemoryFiles = {
-    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, Leftovers,
-    FileIdOf,          StandardInputId,     NoLink,         EndingsBeside};
+const FileStore kMemoryFiles = {Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, Leftovers,
+                                FileIdOf,          StandardInputId,     TakeHold,       NoLink,
+                                EndingsBeside};
 
 }  // namespace
 
