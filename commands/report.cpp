@@ -63,6 +63,7 @@ int FileError(const std::string& shownName, const FileFailure& failure) {
   switch (failure.kind) {
     case FileResult::OpenFailed:
     case FileResult::Missing:
+    case FileResult::Held:
       Complain(Say<Msg::CannotOpen>(shownName));
       break;
     case FileResult::ReadFailed:
@@ -103,11 +104,17 @@ int Update(const std::string& file, Missing missing, const Backup& backup,
         return problems.empty();
       },
       backup);
+  if (outcome.kind == UpdateOutcome::Refused) return Refuse(std::move(problems), name);
+  return Replaced(file, outcome);
+}
+
+int Replaced(const std::string& file, const UpdateOutcome& outcome) {
+  const std::string name = QuotedName(file);
   switch (outcome.kind) {
     case UpdateOutcome::Written:
       return kDone;
     case UpdateOutcome::Refused:
-      return Refuse(std::move(problems), name);
+      return kRefused;
     case UpdateOutcome::TakenInPart:
       return Refuse(UnreadParts(name, outcome.extent), name);
     case UpdateOutcome::Held:

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <new>
 #include <random>
 
 namespace {
@@ -84,6 +85,16 @@ bool MaybeOurs(std::string_view text) {
                                          : text.starts_with(kFirstLine);
 }
 
+// The token of the hold this process has, if any: a lock file of this process with another token
+// is one that a failure left behind (the memory ran out before it was removed), and is gone.
+char heldToken[2 * kTokenBytes + 1] = "";
+
+bool LeftByThisProcess(const Holder& holder) {
+  static const Holder self = ThisProcess();
+  return holder.space == self.space && holder.process == self.process &&
+         holder.started == self.started && holder.token != heldToken;
+}
+
 // A lock file found in the way, as it stands now. watched and since are what this waiter saw of
 // it before and since when; none when it has gone meanwhile. error is set when it cannot be read.
 struct Watch {
@@ -105,6 +116,7 @@ std::optional<std::string> Look(const std::string& name, Watch& watch, LockLook&
   look.process = look.holder
                      ? StateOf(look.holder->space, look.holder->process, look.holder->started)
                      : ProcessState::Unknown;
+  if (look.holder && LeftByThisProcess(*look.holder)) look.process = ProcessState::Gone;
   look.unchangedFor = now - watch.since;
   return std::move(seen.content);
 }
@@ -215,8 +227,15 @@ void Hold::Refresh(void* context) {
 void Hold::Release() {
   if (!file_) return;
   NoteReleased();
+  heldToken[0] = '\0';
   refresher_.reset();
-  if (StillOurs(lockName_, holder_.token)) RemoveLockFile(lockName_);
+  // Without the memory to look, the lock file is taken to be still ours, as it almost surely is.
+  bool ours = true;
+  try {
+    ours = StillOurs(lockName_, holder_.token);
+  } catch (const std::bad_alloc&) {
+  }
+  if (ours) RemoveLockFile(lockName_);
   file_.reset();
 }
 
@@ -243,6 +262,8 @@ HoldResult TakeHold(std::string_view listFile, std::chrono::steady_clock::durati
       hold.file_ = std::move(file);
       hold.refresher_ = StartRefresher(Hold::Refresh, &hold);
       NoteHeld(hold.lockName_);
+      hold.holder_.token.copy(heldToken, sizeof heldToken - 1);
+      heldToken[sizeof heldToken - 1] = '\0';
       return HoldResult::Taken;
     }
     file.reset();

@@ -113,6 +113,29 @@ UpdateOutcome ChangeOnce(const std::string& name, Missing missing,
   return {UpdateOutcome::Written, {}, {}, {}};
 }
 
+bool IsOf(const ListSeen& seen, const std::string& name) {
+  return seen.name == name || SameFile(Files().fileId(name.c_str()), seen.id);
+}
+
+UpdateOutcome Written(std::optional<WriteFailure> failed) {
+  if (failed) return {UpdateOutcome::Failed, {}, std::move(failed), {}};
+  return {UpdateOutcome::Written, {}, {}, {}};
+}
+
+// The file seen is of, replaced only if it still holds what seen says, until the rename where
+// the register could hold all of it (not past 99 records).
+UpdateOutcome ReplaceSeen(const std::string& name, const Register& list, const ListSeen& seen,
+                          const Backup& backup, std::chrono::steady_clock::time_point until) {
+  const LoadedList now = LoadList(name);
+  const std::string_view bytes(BytesOf(now.list), now.bytes);
+  if (now.failure || bytes != seen.bytes)
+    return Written(WriteFailure{name, {FileResult::Changed, 0}});
+  const AsRead asRead{true, bytes, until};
+  const bool whole = now.extent.exact && now.extent.bytes == now.bytes;
+  return Written(
+      ReplaceBackingUp(name, backup, BytesOf(list), SizeOf(list), whole ? &asRead : nullptr));
+}
+
 }  // namespace
 
 UpdateOutcome UpdateList(const std::string& name, Missing missing,
@@ -120,5 +143,18 @@ UpdateOutcome UpdateList(const std::string& name, Missing missing,
                          std::chrono::seconds wait) {
   return UnderHold(name, wait, [&](std::chrono::steady_clock::time_point until) {
     return ChangeOnce(name, missing, change, backup, until);
+  });
+}
+
+ListSeen SeenAs(const std::string& name, const Register& list, std::size_t bytes) {
+  return {name, Files().fileId(name.c_str()), std::string(BytesOf(list), bytes)};
+}
+
+UpdateOutcome ReplaceList(const std::string& name, const Register& list, const ListSeen* seen,
+                          const Backup& backup, std::chrono::seconds wait) {
+  const bool compared = seen && IsOf(*seen, name);
+  return UnderHold(name, wait, [&](std::chrono::steady_clock::time_point until) {
+    if (compared) return ReplaceSeen(name, list, *seen, backup, until);
+    return Written(ReplaceBackingUp(name, backup, BytesOf(list), SizeOf(list)));
   });
 }

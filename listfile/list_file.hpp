@@ -62,3 +62,18 @@ enum class Missing { Fails, IsEmpty };
 UpdateOutcome UpdateList(const std::string& name, Missing missing,
                          const std::function<bool(Register&)>& change, const Backup& backup = {},
                          std::chrono::seconds wait = kDefaultWait);
+
+// What the menu last loaded from or saved to a list file: the name, which file that was, and the
+// bytes the register took.
+struct ListSeen {
+  std::string name;
+  FileId id;
+  std::string bytes;
+};
+ListSeen SeenAs(const std::string& name, const Register& list, std::size_t bytes);
+
+// The write of a whole register over a list file, whatever it held, under its hold: import's
+// and the menu's save. Given seen, the file that seen is of (by its name or the file it leads
+// to) is not written when it no longer holds what seen says (Failed, Changed).
+UpdateOutcome ReplaceList(const std::string& name, const Register& list, const ListSeen* seen,
+                          const Backup& backup = {}, std::chrono::seconds wait = kDefaultWait);

@@ -120,6 +120,10 @@ Register TableAsRegister() {
   return list;
 }
 
+// The list file that the table was last loaded from or saved to, as it was then: a save to it
+// writes only over what the operator has seen.
+std::optional<ListSeen> seen;
+
 void Report(FileResult result, std::string_view done) {
   anyFailed = anyFailed || result != FileResult::Done;
   switch (result) {
@@ -136,6 +140,9 @@ void Report(FileResult result, std::string_view done) {
     case FileResult::ReadFailed:
       Write(u8"\nОшибка чтения файла!"_cp866);
       break;
+    case FileResult::Held:
+      Write(u8"\nФайл занят другим пользователем! Ничего не записано."_cp866);
+      break;
     case FileResult::Changed:
       Write(
           u8"\nФайл изменён другим пользователем после загрузки! Ничего не записано.\n"
@@ -145,18 +152,25 @@ void Report(FileResult result, std::string_view done) {
   Pause();
 }
 
+// The save under the hold; to the file last loaded or saved, only if nobody changed it since.
+// What was saved is then the file seen.
+FileResult SaveHeld(const char* name) {
+  const Register list = TableAsRegister();
+  const UpdateOutcome outcome = ReplaceList(name, list, seen ? &*seen : nullptr);
+  if (outcome.kind == UpdateOutcome::Held) return FileResult::Held;
+  if (outcome.failure) return outcome.failure->failure.kind;
+  seen = SeenAs(name, list, static_cast<std::size_t>(n) * sizeof(TJes));
+  return FileResult::Done;
+}
+
 }  // namespace
 
 void SaveListToFile() {
   ClrScr();
   Write(u8"Сохранение списка в файл:\n\n"_cp866);
   SystemName name;
-  FileResult result = FileResult::OpenFailed;
-  if (AskFileName(name)) {
-    const FileOutcome failure = SaveList(name, TableAsRegister());
-    result = failure ? failure->kind : FileResult::Done;
-  }
-  Report(result, u8"\n Вывод в файл завершен."_cp866);
+  Report(AskFileName(name) ? SaveHeld(name) : FileResult::OpenFailed,
+         u8"\n Вывод в файл завершен."_cp866);
 }
 
 namespace {
@@ -171,6 +185,7 @@ FileResult LoadFrom(const char* name) {
   // A short last record still lands in the slot after the list, outside it.
   std::memcpy(&T[1], loaded.list.Slots().data(), loaded.bytes);
   n = loaded.list.Count();
+  seen = SeenAs(name, loaded.list, loaded.bytes);
   return FileResult::Done;
 }
 
@@ -276,4 +291,5 @@ void ResetMenu() {
   std::memset(T, 0, sizeof T);
   n = 0;
   anyFailed = false;
+  seen.reset();
 }

@@ -18,7 +18,8 @@
 // What became of a file operation; the commands turn it into the operator's message. Changed:
 // the file was no longer what it had been read as, and nothing was written. Missing: a read's
 // name leads to no file, as the system says outright (any other failure to open is OpenFailed).
-enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed, Changed, Missing };
+// Held: someone else holds the file for a change past the wait (hold/hold.hpp).
+enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed, Changed, Missing, Held };
 
 // A list file as a change read it under the hold: its bytes, or none when there was no file.
 // A replace compares the file with it once more just before the new content takes its name,

@@ -107,7 +107,8 @@ void OnEndingSignal(int number) {
   RaiseWithDefaultAction(number);
 }
 
-// The handler is put in place by the first save that names its file from the start and stays
+// The handler is put in place by the first save that names its file from the start, or the
+// first hold of a list file, whose lock file it removes, and stays
 // for the run, never put back: a call for each of the fifty-odd ending signals at every save
 // would cost it more than its writes, and the end of the run needs no earlier action back. A save
 // then only marks its temporary file. The signals of a failed write are ignored by then, and keep
@@ -482,6 +483,7 @@ HoldResult TakeListFileHold(const char* name, std::chrono::steady_clock::duratio
                             Holder& holder, int& error) {
   struct stat status = {};
   if (stat(name, &status) == 0 && !S_ISREG(status.st_mode)) return HoldResult::Taken;
+  HandleEndingSignals();
   return TakeHold(name, wait, hold, holder, error);
 }
 

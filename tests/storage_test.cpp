@@ -154,8 +154,10 @@ void Set(char (&field)[Width], const std::string& utf8) {
   std::memcpy(field, cp866.c_str(), cp866.size() + 1);
 }
 
-// Records whose fields hold short values over the leftovers of longer ones.
+// Records whose fields hold short values over the leftovers of longer ones, in a run of their
+// own, which has seen no list file, and so none that the test changes behind its back.
 void FillTable(int count) {
+  ResetMenu();
   for (int i = 1; i <= count; ++i) {
     std::memset(&T[i], '~', kRecord);
     Set(T[i].Pribil, std::to_string(1500 * i));
@@ -637,9 +639,9 @@ TEST_F(ListFile, ReplacedFileKeepsItsPermissionBits) {
       {"new file, umask 022", 0, 022, 0644},
       {"new file, umask 027", 0, 027, 0640},
   };
-  FillTable(1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    FillTable(1);
     std::remove("list.dat");
     if (c.existing) {
       WriteFileBytes("list.dat", "old");
@@ -863,6 +865,8 @@ TEST_F(TemporaryName, KillNineInTheMiddleOfASave) {
     const std::vector<Leftover> leftovers = kSystemFiles.leftovers("list.dat");
     std::set<std::string> entries = Entries();
     entries.erase("list.dat");
+    // kill -9 leaves the hold's lock file, as it leaves any lock; the next save takes it over.
+    EXPECT_EQ(entries.erase(LockFileOf("list.dat")), 1u);
     ASSERT_EQ(entries.size(), c.leftBehind ? 1u : 0u);
     ASSERT_EQ(leftovers.size(), entries.size());
     if (!c.leftBehind) continue;
