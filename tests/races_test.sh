@@ -4,9 +4,10 @@
 # the file. The mounts come from an sshd of the test's own on a loopback port; where sshd, sshfs
 # or FUSE are missing, the sshfs rounds are skipped with a message.
 #
-# Usage: races_test.sh HOLD_RACE
+# Usage: races_test.sh HOLD_RACE WORKREG
 set -uo pipefail
 race=$1
+workreg=$2
 work=$(mktemp -d /tmp/workreg-races.XXXXXX)
 failed=0
 mounts=()
@@ -76,6 +77,24 @@ race_counts() {
   echo "$what: $count of $((writers * times))"
 }
 
+# writers workreg adds at once, one record each, on the list file in the folders given in turn:
+# every add that said done is a record of the file.
+race_adds() {
+  local what=$1 writers=$2
+  shift 2
+  local folders=("$@") i pids=() done=0
+  rm -f "$work/share/list"
+  for ((i = 0; i < writers; i++)); do
+    "$workreg" add "${folders[i % ${#folders[@]}]}/list" "$i" m w c p 2>>"$work/errors" &
+    pids+=($!)
+  done
+  for i in "${pids[@]}"; do wait "$i" && ((done++)); done
+  local records=$(($(stat -c %s "$work/share/list") / 220))
+  ((records == done && done == writers)) || fail "$what: $records records, $done of $writers adds done"
+  "$workreg" check "$work/share/list" >/dev/null || fail "$what: check finds the file damaged"
+  echo "$what: $records of $writers adds"
+}
+
 # A holder killed outright: the next change takes its hold over within seconds; at once where
 # the holder's text was in its lock file, after 6 s on a network folder where it was killed
 # between making the file and writing it.
@@ -96,11 +115,13 @@ race_after_kill() {
 USER=${USER:-$(id -un)}
 mkdir -p "$work/share"
 for writers in 30 60; do race_counts "local folder, $writers writers" "$writers" 5 "$work/share"; done
+for writers in 30 60; do race_adds "local folder, $writers adds" "$writers" "$work/share"; done
 race_after_kill "local folder" "$work/share"
 
 if start_sshd && mount_share a && mount_share b; then
   for writers in 30 60; do
     race_counts "two sshfs mounts, $writers writers" "$writers" 5 "$work/a" "$work/b"
+    race_adds "two sshfs mounts, $writers adds" "$writers" "$work/a" "$work/b"
   done
   race_after_kill "sshfs mount" "$work/a"
 else
