@@ -191,6 +191,8 @@ ProcessState StateOf(std::string_view space, std::uint64_t process, std::uint64_
 
 Made MakeLockFile(const std::string& name, std::string_view content, LockFilePtr& file,
                   int& error) {
+  // Made before the file, so that running out of memory leaves none behind.
+  auto made = std::make_unique<OpenLockFile>(OpenLockFile{-1});
   const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
   if (fd < 0) {
     error = errno;
@@ -199,7 +201,8 @@ Made MakeLockFile(const std::string& name, std::string_view content, LockFilePtr
       return Made::Exists;
     return Made::Failed;
   }
-  file.reset(new OpenLockFile{fd});
+  made->fd = fd;
+  file.reset(made.release());
   // The system's lock first: a text that can be read is then always under it.
   struct flock lock = SystemLock(F_WRLCK);
   fcntl(fd, F_OFD_SETLK, &lock);
@@ -215,20 +218,26 @@ bool RewriteLockFile(OpenLockFile& file, std::string_view content) {
 }
 
 std::unique_ptr<Refresher, RefresherStop> StartRefresher(void (*tick)(void*), void* context) {
+  auto refresher = std::make_unique<Refresher>();
   sigset_t all;
   sigset_t previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
-  std::unique_ptr<Refresher, RefresherStop> refresher(new Refresher);
-  refresher->thread =
-      std::jthread([tick, context, shared = refresher.get()](const std::stop_token& stop) {
-        std::unique_lock lock(shared->mutex);
-        while (!shared->wake.wait_for(lock, stop, kRefreshEvery, [] { return false; }) &&
-               !stop.stop_requested())
-          tick(context);
-      });
+  try {
+    refresher->thread =
+        std::jthread([tick, context, shared = refresher.get()](const std::stop_token& stop) {
+          std::unique_lock lock(shared->mutex);
+          while (!shared->wake.wait_for(lock, stop, kRefreshEvery, [] { return false; }) &&
+                 !stop.stop_requested())
+            tick(context);
+        });
+  } catch (const std::exception&) {
+    // Without its refresher a hold still holds; a waiter elsewhere may only take it for stale
+    // sooner.
+  }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return refresher;
+  if (!refresher->thread.joinable()) return nullptr;
+  return std::unique_ptr<Refresher, RefresherStop>(refresher.release());
 }
 
 LockFileSeen ReadLockFile(const std::string& name) {

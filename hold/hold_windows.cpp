@@ -178,13 +178,17 @@ ProcessState StateOf(std::string_view space, std::uint64_t process, std::uint64_
 
 Made MakeLockFile(const std::string& name, std::string_view content, LockFilePtr& file,
                   int& error) {
-  HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+  // Made before the file, so that running out of memory leaves none behind.
+  auto made = std::make_unique<OpenLockFile>(OpenLockFile{INVALID_HANDLE_VALUE});
+  const std::wstring wide = Wide(name);
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = static_cast<int>(GetLastError());
     return IsThere(static_cast<DWORD>(error)) ? Made::Exists : Made::Failed;
   }
-  file.reset(new OpenLockFile{handle});
+  made->handle = handle;
+  file.reset(made.release());
   OVERLAPPED at = At(kSystemLockOffset);
   LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
   if (WriteAt0(handle, content) && FlushFileBuffers(handle)) return Made::Made;
