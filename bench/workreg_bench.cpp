@@ -27,6 +27,7 @@
 #include "tests/support/files.hpp"
 #include "tests/support/memory_console.hpp"
 #include "tests/support/memory_streams.hpp"
+#include "workbook/workbook.hpp"
 
 namespace {
 
@@ -166,7 +167,8 @@ void ImportBoxDrawingAgainstCyrillic(benchmark::State& state) {
 BENCHMARK(ImportBoxDrawingAgainstCyrillic)->ArgName("cp866")->Arg(1)->Arg(0);
 
 // The CSVs of nearly 1 MiB, the most an import reads, that hold the most of what could grow with
-// them, and a full table for comparison, with the status of their import.
+// them, a full table for comparison, and workbooks, a zip bomb among them, with the status of
+// their import.
 const std::string kHeader = "Сумма по договору,Материал,Вид работ,Заказчик,Ответственное лицо\r\n";
 const std::string kRow = "500,Кирпич,Кладка,ООО Ромашка,Иванов\r\n";
 constexpr std::size_t kMillion = 1'000'000;
@@ -184,6 +186,18 @@ std::string Repeated(std::string_view text, std::size_t size) {
   return out;
 }
 
+// A workbook of the rows' texts, under the CSV's titles.
+std::string Workbook(WorkbookFormat format, std::size_t rows, const std::string& material) {
+  SheetToWrite sheet;
+  sheet.name = "Работы";
+  sheet.titles = {"Сумма по договору", "Материал", "Вид работ", "Заказчик", "Ответственное лицо"};
+  for (std::size_t row = 0; row < rows; ++row)
+    sheet.rows.push_back({{"500,00", 50000}, {material}, {"Кладка"}, {"ООО Ромашка"}, {"Иванов"}});
+  sheet.totalTitle = "Итого";
+  sheet.total = {"0,00", 0};
+  return WriteWorkbook(sheet, format).value_or("");
+}
+
 const LargeCsv kLargeCsvs[] = {
     {"a full table", kHeader + Repeated(kRow, kCapacity* kRow.size()), 0},
     {"a header of a million commas", std::string(kMillion, ',') + "\r\n" + kRow, 1},
@@ -191,6 +205,10 @@ const LargeCsv kLargeCsvs[] = {
     {"a million blank rows at the end", kHeader + kRow + std::string(kMillion, '\n'), 0},
     {"a row of a million fields", kHeader + "x" + std::string(kMillion, ',') + "\r\n", 1},
     {"a million unknown columns", kHeader + Repeated(",x", kMillion) + "\r\n", 1},
+    {"a full table as .xlsx", Workbook(WorkbookFormat::Xlsx, kCapacity, "Кирпич"), 0},
+    {"a full table as .ods", Workbook(WorkbookFormat::Ods, kCapacity, "Кирпич"), 0},
+    {"a zip bomb: a part that unpacks past its bound",
+     Workbook(WorkbookFormat::Ods, 1, std::string(kPartBytes + 1, 'x')), 1},
 };
 
 // The most memory a child process held, in KiB, as the system counts it: the pages it shares

@@ -24,6 +24,10 @@ constexpr bool IsAsciiDigit(int c) {
   return c >= '0' && c <= '9';
 }
 
+constexpr bool IsAsciiLetter(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // A character as texts are compared case apart, the one fold of the program: Latin and Cyrillic
 // letters in lower case, and Ё, ё as е, as Russian readers take them for one letter.
 constexpr char32_t FoldedCase(char32_t c) {

@@ -82,6 +82,24 @@ std::string OptionError(int status, std::string_view written) {
                                           : Say<Msg::NeedsValue>(LongName(optopt));
 }
 
+// Every short option of the program is an ASCII letter: a "-1" of "-100", or the first byte of
+// "-ремонт", can only be part of a value meant as an operand. optopt tells, since the argument
+// that getopt is inside of is not always the one before optind; it is 0 for an unknown long
+// option, past a byte for a known one, and a char's value, of either sign, for a short one.
+bool RefusedAValue(int status) {
+  return status == '?' && optopt != 0 && optopt < 0x100 && !IsAsciiLetter(optopt);
+}
+
+void RefuseOption(int status, std::string_view written) {
+  const std::string refused = OptionError(status, written);
+  if (!RefusedAValue(status)) {
+    UsageError(refused);
+    return;
+  }
+  Complain(refused);
+  UsageError(Say<Msg::OperandAfterDashes>());
+}
+
 bool TakeCharset(std::string_view value, CsvOptions& csv) {
   if (CsvCharsetNamed(value, csv.charset)) return true;
   UsageError(Say<Msg::UnknownCharset>(TextForMessage(value)));
@@ -120,14 +138,34 @@ bool TakeSortField(std::string_view value, std::vector<std::size_t>& fields) {
   return true;
 }
 
-bool TakeFormat(std::string_view value, Format& format) {
-  for (const auto& [name, known] : kFormatNames)
+template <class Known, std::size_t N>
+bool TakeNamed(std::string_view value, const std::pair<std::string_view, Known> (&formats)[N],
+               Known& format) {
+  for (const auto& [name, known] : formats)
     if (EqualIgnoringAsciiCase(value, name)) {
       format = known;
       return true;
     }
-  UsageError(Say<Msg::UnknownFormat>(QuotedName(value)));
   return false;
+}
+
+// --format's value as the command takes it, known only once the command is; false, with the
+// usage error told, for a value that is none of its formats.
+bool TakeFormat(std::string_view command, Request& request) {
+  if (!request.formatName) return true;
+  const std::string& value = *request.formatName;
+  if (command != "export") {
+    if (TakeNamed(value, kFormatNames, request.format)) return true;
+    UsageError(Say<Msg::UnknownFormat>(QuotedName(value)));
+    return false;
+  }
+  ExportFormat format{};
+  if (!TakeNamed(value, kExportFormatNames, format)) {
+    UsageError(Say<Msg::UnknownExportFormat>(QuotedName(value)));
+    return false;
+  }
+  request.exportFormat = format;
+  return true;
 }
 
 // A file name, or a part of one, which the system takes only when it has one character at least.
@@ -206,7 +244,11 @@ bool Take(Opt id, const char* value, Parsed& parsed) {
       request.reverse = true;
       return true;
     case Opt::Format:
-      return TakeFormat(value, request.format);
+      request.formatName = value;
+      return true;
+    case Opt::Sheet:
+      request.sheet = NameAsUtf8(value);
+      return true;
     case Opt::By:
       return TakeField(value, request.byField);
     case Opt::Help:
@@ -231,7 +273,7 @@ bool ParseArguments(std::vector<std::string>& arguments, Parsed& parsed) {
   for (int id; (id = getopt_long(argc, argv.data(), table.shortOptions.c_str(),
                                  table.longOptions.data(), nullptr)) != -1;) {
     if (id == '?' || id == ':') {
-      UsageError(OptionError(id, argv[static_cast<std::size_t>(optind - 1)]));
+      RefuseOption(id, argv[static_cast<std::size_t>(optind - 1)]);
       return false;
     }
     parsed.given.push_back(static_cast<Opt>(id));
@@ -256,6 +298,9 @@ int Run(const Parsed& parsed) {
   const CommandEntry* command =
       std::find_if(std::begin(kCommands), std::end(kCommands),
                    [&](const CommandEntry& entry) { return entry.name == name; });
+  // A lone name may have been meant as a list file for the menu, which did not find it.
+  if (command == std::end(kCommands) && operands.size() == 1 && parsed.given.empty())
+    return UsageError(Say<Msg::NeitherCommandNorFile>(QuotedName(name)));
   if (command == std::end(kCommands)) return UsageError(Say<Msg::UnknownCommand>(QuotedName(name)));
   for (Opt id : parsed.given)
     if (std::ranges::find(command->options, id) == command->options.end())
@@ -265,7 +310,9 @@ int Run(const Parsed& parsed) {
     return UsageError(Say<Msg::MissingOperand>(name, command->operands()));
   if (given > command->mostOperands)
     return UsageError(Say<Msg::ExtraOperand>(QuotedName(operands[command->mostOperands + 1])));
-  return command->run(parsed.request);
+  Request request = parsed.request;
+  if (!TakeFormat(name, request)) return kFailed;
+  return command->run(request);
 }
 
 }  // namespace
@@ -277,13 +324,57 @@ bool OpensInTheMenu(const std::string& argument) {
   return !command && !argument.starts_with('-') && Files().fileId(argument.c_str()).known;
 }
 
+int MenuOutputFailed(int cause) {
+  UseLanguage(UserReadsRussian() ? Language::Russian : Language::English);
+  Complain(Say<Msg::WriteFailedBecause>(Say<Msg::StandardOutput>(), SystemErrorText(cause)));
+  return kFailed;
+}
+
+namespace {
+
+// What the end of a run that ran out of memory takes: its bad_alloc and its message, a few
+// hundred bytes, with room to spare.
+constexpr std::size_t kReserveSize = std::size_t{8} << 10;
+void* reserve = nullptr;
+
+// operator new's last resort: the reserve is given back, once, so that the allocation can be
+// tried again and, failing, throw a bad_alloc that can itself be allocated.
+void GiveBackReserve() {
+  std::free(std::exchange(reserve, nullptr));
+  std::set_new_handler(nullptr);
+}
+
+[[noreturn]] void EndWithoutMessage() {
+  std::_Exit(kFailed);
+}
+
+}  // namespace
+
+bool SetMemoryAside() {
+  reserve = std::malloc(kReserveSize);
+  if (reserve) {
+    std::set_new_handler(GiveBackReserve);
+    return true;
+  }
+  OutOfMemory();
+  return false;
+}
+
+int OutOfMemory() {
+  // Nothing is left to give back: where even the message finds no memory, the program ends
+  // without it, rather than abort on an exception that cannot be thrown.
+  std::set_new_handler(EndWithoutMessage);
+  UseLanguage(UserReadsRussian() ? Language::Russian : Language::English);
+  // Every file is written whole or not at all, and no write is left to do once it is.
+  Complain(Say<Msg::OutOfMemory>());
+  return kFailed;
+}
+
 int RunCommandLine(std::vector<std::string> arguments) try {
   UseLanguage(UserReadsRussian() ? Language::Russian : Language::English);
   Parsed parsed;
   if (!ParseArguments(arguments, parsed)) return kFailed;
   return Run(parsed);
 } catch (const std::bad_alloc&) {
-  // Every file is written whole or not at all, and no write is left to do once it is.
-  Complain(Say<Msg::OutOfMemory>());
-  return kFailed;
+  return OutOfMemory();
 }

@@ -27,6 +27,7 @@ enum class Opt {
   Excel = 0x100,
   Charset,
   Separator,
+  Sheet,
   Where = 0x200,
   Sort,
   Reverse,
@@ -56,6 +57,7 @@ inline constexpr OptionEntry kOptionTable[] = {
     {Opt::Excel, '\0', Value::None, "excel"},
     {Opt::Charset, '\0', Value::Required, "charset"},
     {Opt::Separator, '\0', Value::Required, "separator"},
+    {Opt::Sheet, '\0', Value::Required, "sheet"},
     {Opt::Where, '\0', Value::Required, "where"},
     {Opt::Sort, '\0', Value::Required, "sort"},
     {Opt::Reverse, '\0', Value::None, "reverse"},
@@ -70,11 +72,11 @@ inline constexpr OptionEntry kOptionTable[] = {
 inline constexpr Opt kListOptions[] = {Opt::Where, Opt::Sort, Opt::Reverse, Opt::Format};
 inline constexpr Opt kTotalOptions[] = {Opt::Where, Opt::By, Opt::Format};
 inline constexpr Opt kEditOptions[] = {Opt::Backup, Opt::Suffix};
-inline constexpr Opt kExportOptions[] = {Opt::Where, Opt::Excel, Opt::Output, Opt::Backup,
-                                         Opt::Suffix};
-inline constexpr Opt kImportOptions[] = {Opt::Excel,  Opt::Charset,       Opt::Separator,
-                                         Opt::Append, Opt::IgnoreUnknown, Opt::Backup,
-                                         Opt::Suffix};
+inline constexpr Opt kExportOptions[] = {Opt::Where,  Opt::Excel,  Opt::Format,
+                                         Opt::Output, Opt::Backup, Opt::Suffix};
+inline constexpr Opt kImportOptions[] = {Opt::Excel,  Opt::Charset, Opt::Separator,
+                                         Opt::Sheet,  Opt::Append,  Opt::IgnoreUnknown,
+                                         Opt::Backup, Opt::Suffix};
 
 inline constexpr std::size_t kAnyNumber = SIZE_MAX;
 
@@ -104,3 +106,6 @@ inline constexpr std::pair<std::string_view, Format> kFormatNames[] = {{"lines",
                                                                        {"table", Format::Table},
                                                                        {"tsv", Format::Tsv},
                                                                        {"json", Format::Json}};
+// The names export's --format takes, in any case.
+inline constexpr std::pair<std::string_view, ExportFormat> kExportFormatNames[] = {
+    {"csv", ExportFormat::Csv}, {"xlsx", ExportFormat::Xlsx}, {"ods", ExportFormat::Ods}};

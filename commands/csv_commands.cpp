@@ -1,5 +1,5 @@
-// export and import: a list file as a CSV for a spreadsheet, and a spreadsheet's CSV as a list
-// file. Both write with the safe save of the menu.
+// export and import: a list file as a CSV or a workbook for a spreadsheet, and a spreadsheet's
+// CSV or workbook as a list file. Both write with the safe save of the menu.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 #include "commands/query.hpp"
 #include "commands/report.hpp"
 #include "commands/request.hpp"
+#include "commands/workbook_io.hpp"
 #include "listfile/backup.hpp"
 #include "listfile/list_file.hpp"
 #include "platform/text_streams.hpp"
@@ -89,6 +90,57 @@ std::vector<std::string> Told(const std::string& csvName, const CsvProblems& pro
   return told;
 }
 
+// "book.xlsx:Работы!B7: what is wrong": the cell's name holds the column the CSV's title would.
+std::string LocatedInBook(const std::string& bookName, const std::string& place,
+                          const std::string& what) {
+  return bookName + ":" + (place.empty() ? "" : place + ":") + " " + what;
+}
+
+std::string Described(WorkbookProblem problem, const std::string& part, const std::string& sheet) {
+  const std::string shownPart = TextForMessage(part);
+  switch (problem) {
+    case WorkbookProblem::NotAWorkbook:
+      return Say<Msg::BookNotWorkbook>();
+    case WorkbookProblem::Damaged:
+      return Say<Msg::BookDamaged>(shownPart);
+    case WorkbookProblem::TooLarge:
+      return Say<Msg::BookTooLarge>();
+    case WorkbookProblem::DocumentType:
+      return Say<Msg::BookDocumentType>(shownPart);
+    case WorkbookProblem::NoSuchSheet:
+      return Say<Msg::BookNoSuchSheet>(TextForMessage(sheet));
+    case WorkbookProblem::NoSheet:
+      return Say<Msg::BookNoSheet>();
+    case WorkbookProblem::Unavailable:
+      return Say<Msg::BookUnavailable>();
+    case WorkbookProblem::None:
+      break;
+  }
+  return {};
+}
+
+// What keeps the workbook's records out: the workbook's own problem, or its sheet's, each at
+// its cell, and how many more were found than told.
+std::vector<std::string> Told(const std::string& bookName, const std::string& sheet,
+                              const WorkbookImport& found) {
+  if (found.problem != WorkbookProblem::None)
+    return {bookName + ": " + Described(found.problem, found.part, sheet)};
+  std::vector<std::string> told;
+  for (std::size_t k = 0; k < found.places.size(); ++k)
+    told.push_back(LocatedInBook(bookName, found.places[k], Described(found.problems.told[k])));
+  if (found.problems.total > told.size())
+    told.push_back(Counted<Msg::AndMoreProblems>(found.problems.total - told.size(), bookName));
+  return told;
+}
+
+// What export writes: as --format says, else as OUT's suffix names it, else CSV.
+ExportFormat FormatToWrite(const Request& request) {
+  if (request.exportFormat) return *request.exportFormat;
+  const std::optional<WorkbookFormat> named = WorkbookFormatOfName(request.output);
+  if (!named) return ExportFormat::Csv;
+  return *named == WorkbookFormat::Xlsx ? ExportFormat::Xlsx : ExportFormat::Ods;
+}
+
 // The CSV's bytes, from standard input for "-"; the failure, if any.
 FileOutcome ReadCsv(const std::string& csvName, std::size_t& size) {
   if (csvName == "-") {
@@ -137,23 +189,58 @@ void TakeCsv(const std::string& csvName, std::size_t size, CsvOptions options, R
   if (problems.empty()) list.SetCount(list.Count() + count);
 }
 
+// The same for the sheet of a workbook, its columns left out warned of at their titles' cells.
+void TakeWorkbook(const std::string& bookName, std::string_view bytes, const Request& request,
+                  Register& list, std::vector<std::string>& problems) {
+  CsvOptions options = request.csv;
+  options.room = kCapacity - list.Count();
+  WorkbookImport found;
+  int count = 0;
+  const std::string sheet = request.sheet.value_or("");
+  const bool taken =
+      ImportWorkbook(bytes, sheet, options, list.Slots().data() + list.Count(), count, found);
+  std::vector<std::string> leftOut;
+  for (std::size_t k = 0; k < found.leftOutPlaces.size(); ++k)
+    leftOut.push_back(LocatedInBook(bookName, found.leftOutPlaces[k],
+                                    Say<Msg::CsvColumnLeftOut>(found.problems.leftOut[k].text)));
+  Complain(leftOut);
+  if (taken)
+    list.SetCount(list.Count() + count);
+  else
+    problems = Told(bookName, sheet, found);
+}
+
 }  // namespace
 
 int ExportCommand(const Request& request) {
-  if (request.output != "-" &&
-      WritesOverItsInput(request.output, request.backup, request.operands[1]))
+  const ExportFormat format = FormatToWrite(request);
+  const bool toStandardOutput = request.output == "-";
+  if (format != ExportFormat::Csv && toStandardOutput && StandardOutputIsTerminal())
+    return UsageError(Say<Msg::BookToTerminal>());
+  if (!toStandardOutput && WritesOverItsInput(request.output, request.backup, request.operands[1]))
     return kFailed;
+  if (request.output == "-" && ReadsItsOwnOutput({request.operands[1]})) return kFailed;
   const LoadedList loaded = LoadList(request.operands[1]);
   if (loaded.failure) return FileError(QuotedName(request.operands[1]), *loaded.failure);
   Complain(UnreadParts(QuotedName(request.operands[1]), loaded.extent));
   std::vector<TJes> chosen;
   for (int number : ChosenRecords(loaded.list, request))
     chosen.push_back(loaded.list.Record(number));
-  const std::string csv =
-      ExportCsv(chosen.data(), static_cast<int>(chosen.size()), request.csv.excel);
-  if (request.output == "-") return WriteFileContent(csv) ? kDone : OutputFailed();
+  const int count = static_cast<int>(chosen.size());
+  const std::optional<std::string> bytes =
+      format == ExportFormat::Csv
+          ? ExportCsv(chosen.data(), count, request.csv.excel)
+          : ExportWorkbook(
+                chosen.data(), count,
+                format == ExportFormat::Xlsx ? WorkbookFormat::Xlsx : WorkbookFormat::Ods);
+  if (!bytes) {
+    Complain(Say<Msg::BookNotMade>(toStandardOutput ? Say<Msg::StandardOutput>()
+                                                    : QuotedName(request.output)));
+    return kFailed;
+  }
+  if (toStandardOutput) return WriteFileContent(*bytes) ? kDone : OutputFailed();
   const std::optional<WriteFailure> failed =
-      ReplaceBackingUp(request.output, request.backup, csv.data(), csv.size());
+      ReplaceBackingUp(request.output, request.backup, bytes->data(), bytes->size());
   return failed ? FileError(QuotedName(failed->name), failed->failure) : kDone;
 }
 
@@ -164,16 +251,22 @@ int ImportCommand(const Request& request) {
   if (WritesOverItsInput(file, request.backup, csvName)) return kFailed;
   std::size_t size = 0;
   if (const FileOutcome failure = ReadCsv(csvName, size))
-    return FileError(standardInput ? Say<Msg::StandardInput>() : QuotedName(csvName), *failure);
+    return standardInput ? InputFailed() : FileError(QuotedName(csvName), *failure);
   const std::string shownCsv = standardInput ? Say<Msg::StandardInput>() : EscapedName(csvName);
-  if (request.append)
-    return Update(file, Missing::IsEmpty, request.backup,
-                  [&](Register& list, const std::string&, std::vector<std::string>& problems) {
-                    TakeCsv(shownCsv, size, request.csv, list, problems);
-                  });
+  const std::string_view bytes(csvBytes, size);
+  const bool book = size <= kMostCsvBytes && IsWorkbook(bytes);
+  if (!book && request.sheet) return UsageError(Say<Msg::SheetOfCsv>(QuotedName(csvName)));
+  const RegisterChange take = [&](Register& list, const std::string&,
+                                  std::vector<std::string>& problems) {
+    if (book)
+      TakeWorkbook(shownCsv, bytes, request, list, problems);
+    else
+      TakeCsv(shownCsv, size, request.csv, list, problems);
+  };
+  if (request.append) return Update(file, Missing::IsEmpty, request.backup, take);
   Register list;
   std::vector<std::string> problems;
-  TakeCsv(shownCsv, size, request.csv, list, problems);
+  take(list, file, problems);
   if (!problems.empty()) return Refuse(std::move(problems), QuotedName(file));
   return Replaced(file, ReplaceList(file, list, nullptr, request.backup));
 }

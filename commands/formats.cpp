@@ -209,12 +209,12 @@ bool RecordOutput::Finish() {
   return WriteFileContent(started_ ? "\n]\n" : "[]\n");
 }
 
-namespace {
-
 // The sums are written as the people of the run's language write them.
 SumStyle PeoplesSumStyle() {
   return LanguageInUse() == Language::Russian ? SumStyle::Russian : SumStyle::English;
 }
+
+namespace {
 
 std::string GroupName(const SumGroup& group) {
   return group.value.empty() ? Utf8AsCp866(Say<Msg::EmptyValue>()) : ControlsInCarets(group.value);

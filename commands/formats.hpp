@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "commands/request.hpp"
+#include "commands/sums.hpp"
 #include "records/records.hpp"
+
+// Sums as people of the user's language write them: 1 500,50 or 1,500.50.
+SumStyle PeoplesSumStyle();
 
 // A field's CP866 text as people read it: every control byte, a line feed too, in caret
 // notation, so that a record stays on its line and cannot drive the terminal.

@@ -25,7 +25,10 @@ namespace {
 std::optional<LoadedList> LoadListOrInput(const std::string& operand) {
   LoadedList loaded = operand == "-" ? LoadStandardInputList() : LoadList(operand);
   if (!loaded.failure) return loaded;
-  FileError(QuotedFile(operand), *loaded.failure);
+  if (operand == "-")
+    InputFailed();
+  else
+    FileError(QuotedFile(operand), *loaded.failure);
   return std::nullopt;
 }
 
@@ -40,9 +43,11 @@ bool SeveralFiles(const Request& request) {
 
 // Loads each file that the command names in turn, and hands it to use(file, loaded), which
 // returns a status; a file that cannot be read is told and passed over. kFailed at once when use
-// fails so, as only its output can fail it; otherwise the worst status of the files.
+// fails so, as only its output can fail it; otherwise the worst status of the files. Nothing is
+// read when one of them is the output's own file.
 template <class Use>
 int ForEachListFile(const Request& request, Use use) {
+  if (ReadsItsOwnOutput({request.operands.begin() + 1, request.operands.end()})) return kFailed;
   int status = kDone;
   for (auto file = request.operands.begin() + 1; file != request.operands.end(); ++file) {
     const std::optional<LoadedList> loaded = LoadListOrInput(*file);
@@ -191,8 +196,10 @@ bool Finished(const Totals& totals, std::vector<SumGroup>& groups, SumGroup& all
 
 int TotalCommand(const Request& request) {
   Totals totals;
+  bool anyFileRead = false;
   const int status =
       ForEachListFile(request, [&](const std::string& file, const LoadedList& loaded) {
+        anyFileRead = true;
         const std::string name = QuotedFile(file);
         Complain(UnreadParts(name, loaded.extent));
         int added = kDone;
@@ -205,6 +212,8 @@ int TotalCommand(const Request& request) {
   const bool fit = Finished(totals, groups, all);
   if (!fit) Complain(Say<Msg::TotalTooLarge>());
   if (totals.sumTooLarge || !fit) return std::max(status, kRefused);
+  // A total of nothing read would pass for a register that holds no sums.
+  if (!anyFileRead) return status;
   if (!WriteTotals(request.format, request.byField, groups, all)) return OutputFailed();
   return status;
 }

@@ -17,26 +17,27 @@ inline constexpr Catalogue kEnglish = MakeCatalogue(
     {
         {Msg::Help, {R"(Usage: workreg                  the menu of the register
        workreg COMMAND [OPTION]... FILE [OPERAND]...
-Commands (FILE is a list file; "-" reads one from standard input):
+Commands (FILE is a list file; as a FILE of list, check or total, "-" reads
+standard input; to add, delete, set and export "-" is a file of that name):
   list FILE...         the records, one a line, as the menu lists them
   check FILE...        what is damaged in each FILE; status 1 when anything is
   total FILE...        the contract sums added up, exactly
   add FILE SUM MATERIAL WORK CUSTOMER PERSON    append a record
   delete FILE N...     delete the records numbered N
   set FILE N FIELD=VALUE...                     change fields of record N
-  export [--excel] [-o OUT] FILE
-                       FILE as CSV (UTF-8) on standard output, or in OUT
-  import [--excel] [--charset=NAME] [--separator=C] CSV FILE
-                       FILE replaced by the records of CSV (-: standard input)
+  export [--excel] [--format=F] [-o OUT] FILE
+                       FILE as CSV (UTF-8), .xlsx or .ods, on stdout or in OUT
+  import [--excel] [--charset=NAME] [--separator=C] [--sheet=S] CSV FILE
+                       FILE replaced by records of CSV/.xlsx/.ods (-: stdin)
 Options:
       --where=COND     list, total, export: the records where FIELD=TEXT (FIELD
-                       holds TEXT, in any case), FIELD!=TEXT, TEXT (any field
-                       holds it), sum<N, sum<=N, sum>N or sum>=N; each --where
-      --sort=FIELD     list in the order of FIELD, then of the next --sort;
-                       --reverse: turned round
-      --format=F       list, total: lines, table, tsv or json
+                       holds TEXT, in any case), FIELD!=TEXT, TEXT (some field
+                       holds it), sum<N, sum<=N, sum>N or sum>=N; all must hold
+      --sort=FIELD     list: by FIELD, then the next --sort (--reverse: back)
+      --format=F       lines, table, tsv, json; export: csv, xlsx, ods
       --by=FIELD       total: a total for each value of FIELD
-  -o, --output=OUT     where export writes the CSV (-: standard output)
+  -o, --output=OUT     where export writes (-: standard output)
+      --sheet=S        import: the workbook's sheet S, not its first
       --excel          for a spreadsheet: byte-order mark, ";", and a "'" in
                        front of a field a spreadsheet would run as a formula
       --charset=NAME   utf-8, utf-16 (by its mark), utf-16le, utf-16be, cp1251
@@ -48,8 +49,7 @@ Options:
   -b, --backup[=CONTROL]  add, set, delete, import, export: back up the file
                        replaced: none, numbered, existing (the default) or
                        simple; -S, --suffix=SUFFIX: a simple one's, not ~
-  -h, --help           this help
-  -V, --version        the version and the licence
+  -h, --help           this help; -V, --version: the version and the licence
 FIELD: sum, material, work, customer or person, or a title of the CSV.
 Exit status: 0 done, 1 data refused or found damaged, 2 a usage error or a
 file that could not be opened, read or written.
@@ -61,6 +61,8 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::TryHelp, {"Try 'workreg --help'."}},
         {Msg::NoCommand, {"no command given"}},
         {Msg::UnknownCommand, {"unknown command {1}"}},
+        {Msg::NeitherCommandNorFile, {"{1} is neither a command nor a list file to open"}},
+        {Msg::OperandAfterDashes, {"an operand that begins with '-' goes after '--'"}},
         {Msg::UnknownOption, {"unknown option {1}"}},
         {Msg::NeedsValue, {"option '{1}' needs a value"}},
         {Msg::TakesNoValue, {"option '{1}' takes no value"}},
@@ -76,6 +78,11 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::CannotOpen, {"{1}: cannot open"}},
         {Msg::CannotRead, {"{1}: read error"}},
         {Msg::CannotWrite, {"{1}: write error"}},
+        {Msg::InputIsOutput, {"{1}: input file is output file"}},
+        {Msg::FolderRefused, {"{1}: its folder takes no new file to replace it: {2}"}},
+        {Msg::FifoNoReader, {"{1}: a FIFO that no process reads"}},
+        {Msg::FifoNoWriter, {"{1}: a FIFO that no process writes to"}},
+        {Msg::WriteFailedBecause, {"{1}: write error: {2}"}},
         {Msg::FileFailed, {"{1}: {2}"}},
         {Msg::StandardInput, {"standard input"}},
         {Msg::StandardOutput, {"standard output"}},
@@ -126,6 +133,29 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::CsvUntitledField, {"text in column {1}, which the header row leaves untitled"}},
         {Msg::CsvSameFile, {"{1}: the same file as {2}; nothing written"}},
         {Msg::OutOfMemory, {"out of memory; no file was changed"}},
+
+        {Msg::SheetName, {"Works"}},
+        {Msg::TotalRow, {"Total"}},
+        {Msg::UnknownExportFormat, {"unknown format {1}: csv, xlsx or ods"}},
+        {Msg::BookToTerminal,
+         {"a workbook is no text for a terminal: name a file with -o, or redirect standard "
+          "output"}},
+        {Msg::BookNotMade,
+         {"{1}: the workbook could not be made (its temporary files, or the program's "
+          "workbook module); nothing written"}},
+        {Msg::SheetOfCsv, {"--sheet: {1} is a CSV, not a workbook"}},
+        {Msg::BookNotWorkbook,
+         {"not a workbook that can be read: a damaged zip, or a zip of something else"}},
+        {Msg::BookDamaged, {"a damaged workbook: its part {1} cannot be read"}},
+        {Msg::BookTooLarge,
+         {"a workbook past the bounds read: too many parts, or parts too large once unpacked, "
+          "or too many cells"}},
+        {Msg::BookDocumentType,
+         {"its part {1} declares a document type, whose entities are never read"}},
+        {Msg::BookNoSuchSheet, {"no sheet '{1}'"}},
+        {Msg::BookNoSheet, {"a workbook without a sheet"}},
+        {Msg::BookUnavailable,
+         {"workbooks cannot be read here: the program's workbook module cannot be loaded"}},
 
         {Msg::Records, {"{1} record", "{1} records"}},
         {Msg::Problems, {"{1} problem", "{1} problems"}},

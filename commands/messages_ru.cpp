@@ -16,28 +16,29 @@ std::size_t RussianForm(std::uint64_t count) {
 constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
     {3, RussianForm},
     {
-        {Msg::Help, {R"(Запуск: workreg                 меню регистра
+        {Msg::Help, {R"(Запуск: workreg                 меню реестра
         workreg КОМАНДА [ПАРАМЕТР]... ФАЙЛ [ОПЕРАНД]...
-Команды (ФАЙЛ — файл списка работ; «-» читает его со стандартного ввода):
+Команды (ФАЙЛ — файл списка работ; «-» как ФАЙЛ команд list, check и total
+читает стандартный ввод, а для add, delete, set и export — файл с этим именем):
   list ФАЙЛ...         записи по одной в строке, как в меню
   check ФАЙЛ...        что повреждено в файлах; код 1, если хоть что-то
   total ФАЙЛ...        суммы по договорам, сложенные точно
   add ФАЙЛ СУММА МАТЕРИАЛ РАБОТА ЗАКАЗЧИК ЛИЦО  добавить запись в конец
   delete ФАЙЛ N...     удалить записи с номерами N
   set ФАЙЛ N ПОЛЕ=ЗНАЧЕНИЕ...                   изменить поля записи N
-  export [--excel] [-o ВЫХОД] ФАЙЛ
-                       ФАЙЛ как CSV (UTF-8) на стандартный вывод или в ВЫХОД
-  import [--excel] [--charset=ИМЯ] [--separator=С] CSV ФАЙЛ
-                       записи CSV (-: стандартный ввод) вместо записей ФАЙЛА
+  export [--excel] [--format=Ф] [-o ВЫХОД] ФАЙЛ
+                       ФАЙЛ как CSV (UTF-8), .xlsx, .ods в ВЫХОД или на вывод
+  import [--excel] [--charset=ИМЯ] [--separator=С] [--sheet=Л] CSV ФАЙЛ
+                       записи CSV/.xlsx/.ods (-: ввод) вместо записей ФАЙЛА
 Параметры:
       --where=УСЛ      list, total, export: записи, где ПОЛЕ=ТЕКСТ (в ПОЛЕ есть
                        ТЕКСТ, регистр любой), ПОЛЕ!=ТЕКСТ (нет), ТЕКСТ (в любом
-                       поле), sum<N, sum<=N, sum>N или sum>=N; все --where
-      --sort=ПОЛЕ      list: по порядку ПОЛЯ, затем следующего --sort;
-                       --reverse: в обратном порядке
-      --format=Ф       list, total: lines, table, tsv или json
+                       поле), sum<N, sum<=N, sum>N или sum>=N; все сразу
+      --sort=ПОЛЕ      list: по ПОЛЮ, затем по другим --sort (--reverse: назад)
+      --format=Ф       lines, table, tsv, json; export: csv, xlsx, ods
       --by=ПОЛЕ        total: итог для каждого значения ПОЛЯ
-  -o, --output=ВЫХОД   куда export пишет CSV (-: стандартный вывод)
+  -o, --output=ВЫХОД   куда export пишет (-: стандартный вывод)
+      --sheet=Л        import: лист Л книги, а не первый
       --excel          для электронной таблицы: метка порядка байтов, «;»
                        и «'» перед полем, которое таблица сочла бы формулой
       --charset=ИМЯ    utf-8, utf-16 (по метке), utf-16le, utf-16be, cp1251
@@ -49,8 +50,7 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
   -b, --backup[=ВИД]   add, set, delete, import, export: резервная копия
                        заменяемого файла: none, numbered, existing (обычно)
                        или simple; -S, --suffix=СУФФИКС: у простой, а не ~
-  -h, --help           эта справка
-  -V, --version        версия и лицензия
+  -h, --help           эта справка; -V, --version: версия и лицензия
 ПОЛЕ: sum, material, work, customer, person или заголовок столбца CSV.
 Код завершения: 0 — готово, 1 — данные отвергнуты или файл повреждён,
 2 — ошибка в командной строке или файл не открылся, не прочёлся, не записался.
@@ -62,6 +62,8 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::TryHelp, {"Попробуйте «workreg --help»."}},
         {Msg::NoCommand, {"не указана команда"}},
         {Msg::UnknownCommand, {"неизвестная команда {1}"}},
+        {Msg::NeitherCommandNorFile, {"{1} — не команда и не файл списка, который можно открыть"}},
+        {Msg::OperandAfterDashes, {"операнд, который начинается с «-», ставится после «--»"}},
         {Msg::UnknownOption, {"неизвестный параметр {1}"}},
         {Msg::NeedsValue, {"параметру «{1}» нужно значение"}},
         {Msg::TakesNoValue, {"параметр «{1}» не принимает значения"}},
@@ -78,6 +80,11 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::CannotOpen, {"{1}: не удаётся открыть"}},
         {Msg::CannotRead, {"{1}: ошибка чтения"}},
         {Msg::CannotWrite, {"{1}: ошибка записи"}},
+        {Msg::InputIsOutput, {"{1}: входной файл совпадает с выходным"}},
+        {Msg::FolderRefused, {"{1}: в его папке нельзя создать файл ему на замену: {2}"}},
+        {Msg::FifoNoReader, {"{1}: FIFO, который не читает ни один процесс"}},
+        {Msg::FifoNoWriter, {"{1}: FIFO, в который не пишет ни один процесс"}},
+        {Msg::WriteFailedBecause, {"{1}: ошибка записи: {2}"}},
         {Msg::FileFailed, {"{1}: {2}"}},
         {Msg::StandardInput, {"стандартный ввод"}},
         {Msg::StandardOutput, {"стандартный вывод"}},
@@ -125,6 +132,28 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::CsvUntitledField, {"текст в столбце {1}, у которого нет заголовка"}},
         {Msg::CsvSameFile, {"{1}: тот же файл, что и {2}; ничего не записано"}},
         {Msg::OutOfMemory, {"не хватило памяти; ни один файл не изменён"}},
+
+        {Msg::SheetName, {"Работы"}},
+        {Msg::TotalRow, {"Итого"}},
+        {Msg::UnknownExportFormat, {"неизвестный формат {1}: csv, xlsx или ods"}},
+        {Msg::BookToTerminal,
+         {"книга — не текст для терминала: укажите файл (-o) или перенаправьте стандартный "
+          "вывод"}},
+        {Msg::BookNotMade,
+         {"{1}: книгу не удалось составить (временные файлы или модуль книг программы); "
+          "ничего не записано"}},
+        {Msg::SheetOfCsv, {"--sheet: {1} — CSV, а не книга"}},
+        {Msg::BookNotWorkbook,
+         {"не книга, которую можно прочесть: zip повреждён или содержит что-то другое"}},
+        {Msg::BookDamaged, {"книга повреждена: её часть {1} не читается"}},
+        {Msg::BookTooLarge,
+         {"книга выходит за пределы чтения: слишком много частей, части слишком велики после "
+          "распаковки или слишком много ячеек"}},
+        {Msg::BookDocumentType,
+         {"её часть {1} объявляет тип документа, сущности которого не читаются"}},
+        {Msg::BookNoSuchSheet, {"нет листа «{1}»"}},
+        {Msg::BookNoSheet, {"книга без листов"}},
+        {Msg::BookUnavailable, {"книги здесь не читаются: модуль книг программы не загружается"}},
 
         {Msg::Records, {"{1} запись", "{1} записи", "{1} записей"}},
         {Msg::Problems, {"{1} проблема", "{1} проблемы", "{1} проблем"}},

@@ -56,8 +56,20 @@ int UsageError(const std::string& message) {
 }
 
 int FileError(const std::string& shownName, const FileFailure& failure) {
+  // The system's words for a FIFO alone at its end ("No such device or address") name nothing
+  // that the user can see.
+  if (failure.refuser == Refuser::NoReader) {
+    Complain(Say<Msg::FifoNoReader>(shownName));
+    return kFailed;
+  }
+  if (failure.refuser == Refuser::NoWriter) {
+    Complain(Say<Msg::FifoNoWriter>(shownName));
+    return kFailed;
+  }
   if (failure.systemCode != 0) {
-    Complain(Say<Msg::FileFailed>(shownName, SystemErrorText(failure.systemCode)));
+    const std::string reason = SystemErrorText(failure.systemCode);
+    Complain(failure.refuser == Refuser::Folder ? Say<Msg::FolderRefused>(shownName, reason)
+                                                : Say<Msg::FileFailed>(shownName, reason));
     return kFailed;
   }
   switch (failure.kind) {
@@ -128,8 +140,28 @@ int Replaced(const std::string& file, const UpdateOutcome& outcome) {
 }
 
 int OutputFailed() {
-  Complain(Say<Msg::CannotWrite>(Say<Msg::StandardOutput>()));
+  const std::string name = Say<Msg::StandardOutput>();
+  const int cause = StandardStreamError();
+  Complain(cause ? Say<Msg::WriteFailedBecause>(name, SystemErrorText(cause))
+                 : Say<Msg::CannotWrite>(name));
   return kFailed;
+}
+
+int InputFailed() {
+  const std::string name = Say<Msg::StandardInput>();
+  const int cause = StandardStreamError();
+  Complain(cause ? Say<Msg::FileFailed>(name, SystemErrorText(cause)) : Say<Msg::CannotRead>(name));
+  return kFailed;
+}
+
+bool ReadsItsOwnOutput(const std::vector<std::string>& files) {
+  const FileId output = Files().standardOutputId();
+  for (const std::string& file : files)
+    if (SameFile(file == "-" ? Files().standardInputId() : Files().fileId(file.c_str()), output)) {
+      Complain(Say<Msg::InputIsOutput>(QuotedFile(file)));
+      return true;
+    }
+  return false;
 }
 
 int Print(const std::string& text) {
@@ -175,6 +207,10 @@ std::string EscapeName(std::string_view name, std::string_view closingQuote) {
         for (std::size_t k = start; k < i; ++k)
           AppendOctal(out, static_cast<unsigned char>(name[k]));
       }
+      continue;
+    }
+    if (IsHidingCharacter(c)) {
+      out += "\\u" + Hex(static_cast<std::uint32_t>(c), 4);
       continue;
     }
     std::string character;

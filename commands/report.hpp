@@ -43,13 +43,22 @@ int Update(const std::string& file, Missing missing, const Backup& backup,
            const RegisterChange& change);
 // Text on standard output; kDone, or kFailed when it could not be written.
 int Print(const std::string& text);
+// Standard output, or input, that could not be written or read, in the system's words where it
+// gave a reason; kFailed.
 int OutputFailed();
+int InputFailed();
+
+// Whether one of the files read ("-": standard input) is the file that standard output goes to,
+// told when it is: a listing appended to the file it lists would grow it with every run, so
+// nothing is read or written then.
+bool ReadsItsOwnOutput(const std::vector<std::string>& files);
 
 // A file name, or another argument, as the system takes it, as GNU tools quote one in a message:
 // in the quotes of the user's language ('name', «name»), with a backslash before a backslash and
 // the closing quote, control characters as C escapes (\n, \t) or in octal (\033), and each
-// byte that is no character of the system's charset in octal too. Nothing in it can drive the
-// terminal or hide where the name ends.
+// byte that is no character of the system's charset in octal too, a character that hides text
+// (bidirectional, zero-width) as \uHHHH. Nothing in it can drive the terminal, turn the message
+// round or hide where the name ends.
 std::string QuotedName(std::string_view systemName);
 // The same without the quotes, as a heading shows a name.
 std::string EscapedName(std::string_view systemName);

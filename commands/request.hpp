@@ -13,6 +13,8 @@
 
 // How list and total write what they found.
 enum class Format { Lines, Table, Tsv, Json };
+// What export writes.
+enum class ExportFormat { Csv, Xlsx, Ods };
 
 // --where: a record kept when its field holds a text (case and Ё apart), or does not, or when
 // any of its fields holds it; or when its sum compares so with a value.
@@ -25,18 +27,21 @@ struct Condition {
 };
 
 struct Request {
-  std::vector<std::string> operands;  // the command's name first
-  std::string output = "-";           // export's -o
-  CsvOptions csv;                     // the import's; its excel also the export's
-  bool append = false;                // import's records after the register's
-  Backup backup;                      // of the file a command replaces
+  std::vector<std::string> operands;         // the command's name first
+  std::string output = "-";                  // export's -o
+  CsvOptions csv;                            // the import's; its excel also the export's
+  std::optional<std::string> sheet;          // the import's --sheet, UTF-8
+  std::optional<ExportFormat> exportFormat;  // export's --format; none: from -o's suffix
+  bool append = false;                       // import's records after the register's
+  Backup backup;                             // of the file a command replaces
 
   // The choices and formats of list and total.
   std::vector<Condition> where;
   std::vector<std::size_t> sortFields;  // in kFields, the first given sorting first
   bool reverse = false;
   Format format = Format::Lines;
-  std::optional<std::size_t> byField;  // total's groups
+  std::optional<std::string> formatName;  // --format's value, where given
+  std::optional<std::size_t> byField;     // total's groups
 };
 
 // The commands on the table T and its count n, as the menu's commands use them.

@@ -13,11 +13,12 @@ _workreg_total_options="--where= --by= --format="
 _workreg_add_options="--backup -b --suffix= -S"
 _workreg_delete_options="--backup -b --suffix= -S"
 _workreg_set_options="--backup -b --suffix= -S"
-_workreg_export_options="--where= --excel --output= -o --backup -b --suffix= -S"
-_workreg_import_options="--excel --charset= --separator= --append --ignore-unknown --backup -b --suffix= -S"
-_workreg_valued_options="-o --output -S --suffix --where --sort --format --by --charset --separator"
+_workreg_export_options="--where= --excel --format= --output= -o --backup -b --suffix= -S"
+_workreg_import_options="--excel --charset= --separator= --sheet= --append --ignore-unknown --backup -b --suffix= -S"
+_workreg_valued_options="-o --output -S --suffix --where --sort --format --by --charset --separator --sheet"
 _workreg_fields="sum material work customer person"
 _workreg_formats="lines table tsv json"
+_workreg_export_formats="csv xlsx ods"
 _workreg_charsets="utf-8 utf-16 utf-16le utf-16be cp1251 cp866"
 
 # The options that the command takes.
@@ -27,13 +28,13 @@ _workreg_options() {
   printf '%s\n' "$_workreg_common_options ${!own-}"
 }
 
-# The values an option takes; files for -o, nothing to offer for the others.
+# The values an option of the command takes; files for -o, nothing to offer for the others.
 _workreg_values() {
   case $1 in
   --sort | --by) printf '%s\n' "$_workreg_fields" ;;
   --where) printf '%s=\n' $_workreg_fields && printf '%s\n' "sum!= sum< sum<= sum> sum>=" ;;
   --backup) printf '%s\n' "none off numbered t existing nil simple never" ;;
-  --format) printf '%s\n' "$_workreg_formats" ;;
+  --format) if [[ $2 == export ]]; then echo "$_workreg_export_formats"; else echo "$_workreg_formats"; fi ;;
   --charset) printf '%s\n' "$_workreg_charsets" ;;
   esac
 }
@@ -76,7 +77,7 @@ _workreg() {
     if [[ $option == -o || $option == --output ]]; then
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     else
-      mapfile -t COMPREPLY < <(compgen -W "$(_workreg_values "$option")" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "$(_workreg_values "$option" "$command")" -- "$cur")
       [[ $option == --where ]] && compopt -o nospace 2>/dev/null
     fi
     return 0

@@ -110,6 +110,10 @@ void WriteData(std::string_view bytes) {
   InCaretNotation(bytes, RecordByteNeedsCaret, Write);
 }
 
+int OutputError() {
+  return device->outputError();
+}
+
 void FlushOutput() {
   console_buffer::Output& out = console_buffer::output;
   if (out.size == 0) return;
@@ -142,6 +146,12 @@ constexpr bool IsBlankWithinLine(char c) {
   return c != '\n' && kSpace[static_cast<unsigned char>(c)];
 }
 
+std::string_view WithoutBlanksAfter(std::string_view text) {
+  while (!text.empty() && IsBlankWithinLine(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
 // Stores the line's bytes up to its end, the line end left for the next read; exact is false
 // where one of them was a character typed that CP866 lacks.
 std::size_t ReadRestOfLine(char* line, std::size_t width, bool& exact) {
@@ -154,24 +164,47 @@ std::size_t ReadRestOfLine(char* line, std::size_t width, bool& exact) {
   return length;
 }
 
+// Room for what the longest name may be typed as: quotes and blanks around it.
+constexpr std::size_t kTypedLineSize = 1024;
+
+// The rest of a line typed at a terminal, blanks after it dropped, its first bytes in line;
+// typed is its length as typed, which may pass the line's size.
+std::string_view ReadTypedLine(char (&line)[kTypedLineSize], std::size_t& typed) {
+  typed = ReadRestOfLine(line, sizeof line, state.wordExact);
+  return WithoutBlanksAfter({line, std::min(typed, sizeof line)});
+}
+
+// At most width - 1 bytes of text and a zero byte.
+void Store(char* field, std::size_t width, std::string_view text) {
+  const std::string_view kept = text.substr(0, width - 1);
+  std::memcpy(field, kept.data(), kept.size());
+  field[kept.size()] = '\0';
+}
+
 }  // namespace
 
 std::size_t ReadName(char* field, std::size_t width) {
   if (!device->inputIsTerminal()) return ReadWord(field, width);
   if (!BeginRead()) return 0;
-  // Room for what the longest name may be typed as: quotes and blanks around it.
-  char line[1024];
-  std::size_t length = ReadRestOfLine(line, sizeof line, state.wordExact);
-  if (length > sizeof line) return length;  // too long to be a name, whatever it holds
-  while (length > 0 && IsBlankWithinLine(line[length - 1]))
-    --length;
-  std::string_view name(line, length);
+  char line[kTypedLineSize];
+  std::size_t typed = 0;
+  std::string_view name = ReadTypedLine(line, typed);
+  if (typed > sizeof line) return typed;  // too long to be a name, whatever it holds
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
     name = name.substr(1, name.size() - 2);
-  const std::size_t kept = std::min(name.size(), width - 1);
-  std::memcpy(field, name.data(), kept);
-  field[kept] = '\0';
+  Store(field, width, name);
   return name.size();
+}
+
+std::size_t ReadAnswer(char* field, std::size_t width) {
+  if (!device->inputIsTerminal()) return ReadWord(field, width);
+  if (!BeginRead()) return 0;
+  char line[kTypedLineSize];
+  std::size_t typed = 0;
+  const std::string_view answer = ReadTypedLine(line, typed);
+  // A field never ends in a blank, not even one that the cut laid bare.
+  Store(field, width, WithoutBlanksAfter(answer.substr(0, width - 1)));
+  return typed > sizeof line ? typed : answer.size();
 }
 
 bool LastWordWasExact() {

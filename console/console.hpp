@@ -19,6 +19,9 @@
 // unchanged.
 void WriteData(std::string_view bytes);
 void FlushOutput();
+// Why standard output took no more of the session's output, as the system's error code: 0 while
+// it takes everything, and 0 too when its reader went away, which is no failure of the session.
+int OutputError();
 
 // ---------------------------------------------------------------------------------------------
 // Reads. Each skips the six white-space bytes (blank, \t, \n, \v, \f, \r) and nothing else;
@@ -41,6 +44,16 @@ std::size_t ReadName(char* field, std::size_t width);
 template <std::size_t Width>
 std::size_t ReadName(char (&field)[Width]) {
   return ReadName(field, Width);
+}
+// A field's answer as the operator gives it. Typed at a terminal or a console, it is the rest of
+// the line, as a name is: blanks and empty lines before it skipped, blanks inside kept, blanks
+// after it dropped, so that "ООО Ромашка" is one customer and not a customer and the next
+// field's answer. Through a pipe it is one word, as ReadWord reads it, so that scripts read as
+// they always have. Stores and returns as ReadWord.
+std::size_t ReadAnswer(char* field, std::size_t width);
+template <std::size_t Width>
+std::size_t ReadAnswer(char (&field)[Width]) {
+  return ReadAnswer(field, Width);
 }
 // False when the last word or name read held a character typed that CP866 lacks, stored as
 // "?": right for a field, but a name so changed would open some other file.

@@ -4,8 +4,8 @@
 // (add, delete, set, import) and those that read several (list, check, total) alike. Whatever
 // the input, the command line ends with status 0, 1 or 2; a command that ends with 1 or 2 leaves
 // every file as it was but backups; one that ends with 0 leaves each file as it was, replaced
-// whole by a list file of at most 99 records or by a CSV, or made a backup; and slot 0 stays as
-// it was.
+// whole by a list file of at most 99 records, by a CSV or by a workbook that reads back, or made
+// a backup; and slot 0 stays as it was.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -17,6 +17,7 @@
 #include "tests/support/memory_storage.hpp"
 #include "tests/support/memory_streams.hpp"
 #include "tests/support/require.hpp"
+#include "workbook/workbook.hpp"
 
 namespace {
 
@@ -37,6 +38,10 @@ bool IsListFile(const std::string& bytes) {
 bool IsCsv(const std::string& bytes) {
   return (bytes.starts_with("Сумма по договору") || bytes.starts_with("\xEF\xBB\xBFСумма")) &&
          bytes.ends_with("\r\n");
+}
+
+bool IsWorkbook(const std::string& bytes) {
+  return ReadWorkbook(bytes, {}).problem == WorkbookProblem::None;
 }
 
 // A backup, which holds what a file whose name begins its own held before.
@@ -67,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (earlier != before.end() && earlier->second == bytes) continue;
     if (IsBackup(name, bytes, before)) continue;
     Require(status == 0, "a command that fails changes no file but backups");
-    Require(IsListFile(bytes) || IsCsv(bytes), "a file changed is replaced whole by a new version");
+    Require(IsListFile(bytes) || IsCsv(bytes) || IsWorkbook(bytes),
+            "a file changed is replaced whole by a new version");
   }
   return 0;
 }

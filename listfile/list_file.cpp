@@ -85,8 +85,15 @@ UpdateOutcome UnderHold(const std::string& name, std::chrono::seconds wait, Atte
   switch (Files().takeHold(name.c_str(), wait, hold, outcome.holder, error)) {
     case HoldResult::Held:
       return outcome;
-    case HoldResult::Failed:
-      return {UpdateOutcome::Failed, {}, WriteFailure{name, {FileResult::OpenFailed, error}}, {}};
+    case HoldResult::Failed: {
+      // The lock file is made beside a list file that is there by its folder's leave; where
+      // the list file is not, its folder may well not be there either.
+      const Refuser refuser = Files().fileId(name.c_str()).known ? Refuser::Folder : Refuser::File;
+      return {UpdateOutcome::Failed,
+              {},
+              WriteFailure{name, {FileResult::OpenFailed, error, refuser}},
+              {}};
+    }
     case HoldResult::Taken:
       break;
   }

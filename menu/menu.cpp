@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/commands.hpp"
 #include "console/console.hpp"
 #include "listfile/list_file.hpp"
 
@@ -17,18 +18,18 @@ namespace {
 
 constexpr std::string_view kNoRecords = u8" Записей нет!"_cp866;
 
-// Fields are read straight into the slot, in prompt order.
+// Fields are read straight into the slot, in prompt order; at a terminal each is its own line.
 void EnterFields(TJes& slot) {
   Write(u8" Введите сумму по договору: "_cp866);
-  ReadWord(slot.Pribil);
+  ReadAnswer(slot.Pribil);
   Write(u8"Введите наименование материала: "_cp866);
-  ReadWord(slot.Mater);
+  ReadAnswer(slot.Mater);
   Write(u8"Вид работ: "_cp866);
-  ReadWord(slot.Work);
+  ReadAnswer(slot.Work);
   Write(u8"Заказчик: "_cp866);
-  ReadWord(slot.Contr);
+  ReadAnswer(slot.Contr);
   Write(u8"Ответственное лицо: "_cp866);
-  ReadWord(slot.Boss);
+  ReadAnswer(slot.Boss);
 }
 
 // A record number in 1 to n, or false once the operator has been told there is none.
@@ -252,7 +253,7 @@ constexpr auto kMenuScreen = [] {
 }();
 
 void WriteBanner() {
-  Write(u8"Регистр работ по договорам\n"_cp866);
+  Write(u8"Реестр работ по договорам\n"_cp866);
   Write(u8"Авторы: разработчики программы workreg\n"_cp866);
   Write(u8"Сопровождение: команда проекта workreg\n"_cp866);
   Write(u8"Задача #4\n\n"_cp866);
@@ -284,6 +285,8 @@ int RunProgram(const char* listFile) {
     kMenu[row].command();
   }
   FlushOutput();
+  // A transcript lost to a full disk is told, as a filter tells it; a reader gone is not.
+  if (const int cause = OutputError()) return MenuOutputFailed(cause);
   return anyFailed ? 1 : 0;
 }
 

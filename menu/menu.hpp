@@ -10,8 +10,9 @@ extern TJes T[kCapacity + 1];
 extern int n;
 
 // The banner, then the main menu until the operator chooses "0". Given a list file's name (as
-// the system takes it), the menu starts with it loaded. Returns the exit status: 1 when a save
-// or a load failed during the session, 0 otherwise.
+// the system takes it), the menu starts with it loaded. Returns the exit status: 2 when its
+// output could not be written (but for a reader that went away), said on standard error; else 1
+// when a save or a load failed during the session, 0 otherwise.
 int RunProgram(const char* listFile = nullptr);
 
 // The choices' screens.

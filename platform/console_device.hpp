@@ -21,6 +21,9 @@ struct ConsoleDevice {
   std::size_t (*readInput)(char* buffer, bool* lost, bool& anyLost, std::size_t size);
   // Hands CP866 bytes to standard output, converted where it is a terminal.
   void (*writeOutput)(const char* bytes, std::size_t size);
+  // The system's code for the first write that standard output refused, but for a reader that
+  // went away; 0 for none.
+  int (*outputError)();
   // Where a person types the input, line by line: a terminal or a console.
   bool (*inputIsTerminal)();
   bool (*outputIsTerminal)();

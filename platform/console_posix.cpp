@@ -65,8 +65,9 @@ struct ConsoleState {
   char pending[8];
   std::size_t pendingSize = 0;
   bool inputEnded = false;
-  // Nobody reads the output any more.
+  // Nobody reads the output any more; outputError says why, where it is no reader gone.
   bool outputGone = false;
+  int outputError = 0;
   // No controlling terminal (cron, setsid): nobody to wait for, now or later, since the
   // program opens every terminal with O_NOCTTY and so never gains one.
   bool noControllingTerminal = false;
@@ -88,11 +89,14 @@ struct PipeSignalIgnored {
 };
 
 // A write that fails for any reason but a full non-blocking stream means that standard output
-// takes no more: the rest of the run writes nothing, rather than try again and again.
+// takes no more: the rest of the run writes nothing, rather than try again and again. A reader
+// that went away is the documented end of a pipe into head; anything else (a full disk) is told
+// when the session ends.
 void WriteStandardOutput(const char* bytes, std::size_t size) {
   static const PipeSignalIgnored ignored;
-  if (state.outputGone) return;
-  if (!WriteAll(STDOUT_FILENO, bytes, size) && errno != EAGAIN) state.outputGone = true;
+  if (state.outputGone || WriteAll(STDOUT_FILENO, bytes, size) || errno == EAGAIN) return;
+  state.outputGone = true;
+  if (errno != EPIPE) state.outputError = errno;
 }
 
 std::size_t ReadTerminal(char* buffer, bool* lost, bool& anyLost, std::size_t size) {
@@ -283,6 +287,10 @@ void WriteOutput(const char* bytes, std::size_t size) {
   WriteStandardOutput(converted, convertedSize);
 }
 
+int FirstWriteError() {
+  return state.outputError;
+}
+
 void ClearScreen(const BufferedOutput& output) {
   if (!OutputIsTerminal()) return output.write("\f");
   output.flush();
@@ -332,6 +340,6 @@ void Reset() {
 
 }  // namespace
 
-const ConsoleDevice kSystemConsole = {ReadInput,          WriteOutput, InputIsTerminal,
-                                      OutputIsTerminal,   ClearScreen, WaitForKey,
-                                      NameInTypedCharset, Reset};
+const ConsoleDevice kSystemConsole = {ReadInput,       WriteOutput,        FirstWriteError,
+                                      InputIsTerminal, OutputIsTerminal,   ClearScreen,
+                                      WaitForKey,      NameInTypedCharset, Reset};

@@ -5,6 +5,7 @@
 // Relies on:
 //   _setmode(_O_TEXT), _read, _write   redirected streams: LF goes out as CR LF, CR LF comes in
 //                                      as LF, and a Ctrl+Z byte ends the input
+//   _doserrno                          the system's code for a write refused (a full disk)
 //   GetConsoleMode                     tells a console from a redirected stream
 //   WriteConsoleW, ReadConsoleW        texts out and typed lines in, in UTF-16; the console
 //                                      echoes and edits the line until Enter
@@ -27,7 +28,9 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <iterator>
 
 #include "charset/charset.hpp"
@@ -81,6 +84,8 @@ constexpr wchar_t kCtrlZ = L'\x1A';
 struct ConsoleState {
   bool textModeSet = false;
   bool inputEnded = false;
+  // The system's code for the first write that redirected output refused, its reader gone apart.
+  int outputError = 0;
 };
 
 ConsoleState state;
@@ -177,10 +182,22 @@ std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size)
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
+// A pipe's reader that went away, as Windows tells it (wine's own way among them): no failure
+// of the session.
+bool ReaderWentAway(unsigned long code) {
+  return code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED;
+}
+
 void WriteOutput(const char* bytes, std::size_t size) {
   if (OutputConsole()) return WriteToConsole(bytes, size);
   UseTextMode();
-  WriteRedirected(1, bytes, size);
+  // The runtime keeps the system's own code beside errno, which is what FormatMessageW words.
+  if (!WriteRedirected(1, bytes, size) && !ReaderWentAway(_doserrno) && state.outputError == 0)
+    state.outputError = static_cast<int>(_doserrno);
+}
+
+int FirstWriteError() {
+  return state.outputError;
 }
 
 bool InputIsTerminal() {
@@ -277,5 +294,6 @@ void Reset() {
 
 }  // namespace
 
-const ConsoleDevice kSystemConsole = {ReadInput,   WriteOutput, InputIsTerminal, OutputIsTerminal,
-                                      ClearScreen, WaitForKey,  NameInUtf8,      Reset};
+const ConsoleDevice kSystemConsole = {ReadInput,       WriteOutput,      FirstWriteError,
+                                      InputIsTerminal, OutputIsTerminal, ClearScreen,
+                                      WaitForKey,      NameInUtf8,       Reset};

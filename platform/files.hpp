@@ -32,11 +32,18 @@ struct AsRead {
   std::chrono::steady_clock::time_point until;
 };
 
-// Why a file could not be used: what failed, and the system's own code for why (errno,
-// GetLastError's), 0 where it gave none.
+// What refused a file's use, so that its message can name it: the file itself; the folder that
+// holds it, which takes no new file beside it to replace it with (a read-only folder, /proc); or
+// the other end of a FIFO, where no process is, to read what a save writes or to write what a
+// load reads.
+enum class Refuser : std::uint8_t { File, Folder, NoReader, NoWriter };
+
+// Why a file could not be used: what failed, the system's own code for why (errno,
+// GetLastError's), 0 where it gave none, and what refused.
 struct FileFailure {
   FileResult kind;
   int systemCode = 0;
+  Refuser refuser = Refuser::File;
 };
 
 // What became of a replace or a read: nothing where it was done, or its failure.
@@ -95,6 +102,8 @@ struct FileStore {
   std::vector<Leftover> (*leftovers)(const char* name);
   FileId (*fileId)(const char* name);
   FileId (*standardInputId)();
+  // The disk file that standard output is written to; unknown for a terminal, a pipe or a device.
+  FileId (*standardOutputId)();
   // Takes the hold of the named list file for a change (hold/hold.hpp); nothing to hold for
   // what is no regular file.
   HoldResult (*takeHold)(const char* name, std::chrono::steady_clock::duration wait, Hold& hold,
@@ -137,15 +146,15 @@ bool IsTemporarySuffix(std::string_view text);
 bool IsTemporaryNameOf(std::string_view entry, std::string_view target);
 
 // A platform file's replace and read as the store gives them: the system's code for why a call
-// failed (errno, GetLastError's), which the platform file keeps through its cleanup, read the
-// moment the call returns into its outcome.
+// failed (errno, GetLastError's), which the platform file keeps through its cleanup, and what
+// refused, read the moment the call returns into its outcome.
 template <FileResult (*Replace)(const char*, const char*, std::size_t, const AsRead*),
           FileResult (*Read)(const char*, char*, std::size_t, std::size_t&, FileExtent*),
-          int (*SystemError)()>
+          int (*SystemError)(), Refuser (*WhatRefused)()>
 struct FilesTellingWhy {
   static FileOutcome Told(FileResult result) {
     if (result == FileResult::Done) return std::nullopt;
-    return FileFailure{result, SystemError()};
+    return FileFailure{result, SystemError(), WhatRefused()};
   }
   static FileOutcome ReplaceFile(const char* name, const char* bytes, std::size_t size) {
     return Told(Replace(name, bytes, size, nullptr));

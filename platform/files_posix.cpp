@@ -94,6 +94,16 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // A list file's opens never wait: one of a FIFO with nobody at its other end would wait for ever.
 constexpr int kOpenFlags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
 
+// What refused the last save or load, beside errno's why; each sets it afresh.
+Refuser refuser = Refuser::File;
+
+// A failure of the refuser's, the system's cause kept for the message.
+template <class Result>
+Result RefusedBy(Refuser who, Result result) {
+  refuser = who;
+  return result;
+}
+
 // The temporary file as the signal handler sees it: named, or not yet.
 int temporaryFolder = -1;
 char temporaryName[NAME_MAX + 1];
@@ -280,7 +290,7 @@ std::optional<FileResult> WriteReplacement(int folder, const char* name,
                                            std::size_t size, Naming naming, const AsRead* asRead) {
   // A new list file gets what the umask leaves of 0666, as "wb" gives any new file.
   TemporaryFile temporary(folder, name, existing ? S_IRUSR | S_IWUSR : 0666, naming);
-  if (!temporary.Created()) return FileResult::OpenFailed;
+  if (!temporary.Created()) return RefusedBy(Refuser::Folder, FileResult::OpenFailed);
   bool written = (!existing || fchmod(temporary.fd(), existing->st_mode & 07777) == 0) &&
                  WriteAll(temporary.fd(), bytes, size) && fsync(temporary.fd()) == 0;
   if (written && !temporary.Name(name)) return std::nullopt;
@@ -303,11 +313,22 @@ FileResult ReplaceFile(int folder, const char* name, const struct stat* existing
   return result.value_or(FileResult::WriteFailed);
 }
 
+// errno stays as it was, for the message.
+bool IsFifo(int folder, const char* name) {
+  const int cause = errno;
+  struct stat status = {};
+  const bool fifo = fstatat(folder, name, &status, 0) == 0 && S_ISFIFO(status.st_mode);
+  errno = cause;
+  return fifo;
+}
+
 FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::size_t size,
                         const AsRead* asRead) {
   if (*name == '\0') return Failed(EISDIR);  // "name/" names a folder
   int target = openat(folder, name, O_WRONLY | kOpenFlags);
   if (target < 0) {
+    if (errno == ENXIO && IsFifo(folder, name))
+      return RefusedBy(Refuser::NoReader, FileResult::OpenFailed);
     if (errno != ENOENT) return FileResult::OpenFailed;
     return ReplaceFile(folder, name, nullptr, bytes, size, asRead);
   }
@@ -336,6 +357,7 @@ FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size
   // Ignored before the first save puts the ending signals' handler in place, which so leaves
   // them alone.
   SignalActions ignored(kWriteSignals, SIG_IGN);
+  refuser = Refuser::File;
   char path[PATH_MAX];
   const char* target;
   int folder = OpenTargetFolder(name, path, target);
@@ -366,8 +388,10 @@ int OpenToRead(const char* name, char* bytes, std::size_t capacity, std::size_t&
   int cause = known ? 0 : errno;
   if (known && S_ISDIR(status.st_mode)) cause = EISDIR;
   if (known && S_ISFIFO(status.st_mode) &&
-      !ReadFirstBytesIfWriterPresent(input, bytes, capacity, size))
+      !ReadFirstBytesIfWriterPresent(input, bytes, capacity, size)) {
     cause = ENXIO;  // as a writer's open finds no reader
+    refuser = Refuser::NoWriter;
+  }
   if (known && cause == 0 && !S_ISREG(status.st_mode) && !MayWait(input)) cause = errno;
   if (cause == 0) return input;
   close(input);
@@ -376,6 +400,7 @@ int OpenToRead(const char* name, char* bytes, std::size_t capacity, std::size_t&
 
 FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
                         FileExtent* extent) {
+  refuser = Refuser::File;
   struct stat status = {};
   FileToRead input{OpenToRead(name, bytes, capacity, size, status)};
   if (input.fd < 0) return errno == ENOENT ? FileResult::Missing : FileResult::OpenFailed;
@@ -478,6 +503,16 @@ FileId StandardInputId() {
   return fstat(STDIN_FILENO, &status) == 0 ? IdOf(status) : FileId{};
 }
 
+// Only a regular file keeps what is written to it: /dev/null may well be read and written at once.
+FileId StandardOutputId() {
+  struct stat status = {};
+  return fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode) ? IdOf(status) : FileId{};
+}
+
+Refuser LastRefuser() {
+  return refuser;
+}
+
 // A device or a FIFO is written in place, where nothing can be compared or held beside it.
 HoldResult TakeListFileHold(const char* name, std::chrono::steady_clock::duration wait, Hold& hold,
                             Holder& holder, int& error) {
@@ -493,8 +528,8 @@ int SystemError() {
   return errno;
 }
 
-using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
+using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError, LastRefuser>;
 
 const FileStore kSystemFiles = {
-    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, LeftoversOf,  FileIdOf,
-    StandardInputId,   TakeListFileHold,    LinkOver,       EndingsBeside};
+    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile,   LeftoversOf, FileIdOf,
+    StandardInputId,   StandardOutputId,    TakeListFileHold, LinkOver,    EndingsBeside};

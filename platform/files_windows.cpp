@@ -400,6 +400,10 @@ FileId StandardInputId() {
   return IdOf(GetStdHandle(STD_INPUT_HANDLE));
 }
 
+FileId StandardOutputId() {
+  return IdOf(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
 // A device or a pipe is written in place, where nothing can be compared or held beside it.
 HoldResult TakeListFileHold(const char* name, std::chrono::steady_clock::duration wait, Hold& hold,
                             Holder& holder, int& error) {
@@ -470,6 +474,11 @@ std::vector<Leftover> LeftoversOf(const char* name) {
   return found;
 }
 
+// What refuses is told apart on POSIX only, so far: here every failure is the file's.
+Refuser TheFileItself() {
+  return Refuser::File;
+}
+
 // A backup is a copy, whose security comes from its folder as every new file's does: a hard
 // link would share the list file's, and, made of a symbolic link, lead to the new content.
 bool NoLink(const char*, const char*) {
@@ -504,8 +513,8 @@ int SystemError() {
   return static_cast<int>(GetLastError());
 }
 
-using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError>;
+using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError, TheFileItself>;
 
 const FileStore kSystemFiles = {
-    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, LeftoversOf,  FileIdOf,
-    StandardInputId,   TakeListFileHold,    NoLink,         EndingsBeside};
+    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile,   LeftoversOf, FileIdOf,
+    StandardInputId,   StandardOutputId,    TakeListFileHold, NoLink,      EndingsBeside};

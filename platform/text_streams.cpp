@@ -32,9 +32,17 @@ bool WriteFileContent(std::string_view bytes) {
   return device->writeText(TextStream::Output, shown);
 }
 
+bool StandardOutputIsTerminal() {
+  return device->outputIsTerminal();
+}
+
 bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size) {
   size = 0;
   return device->readStandardInput(bytes, capacity, size);
+}
+
+int StandardStreamError() {
+  return device->lastError();
 }
 
 void UseTextStreamDevice(const TextStreamDevice& newDevice) {

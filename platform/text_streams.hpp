@@ -23,9 +23,14 @@ bool WriteCp866Text(std::string_view cp866);
 // to be read rather than kept, is shown them as text, every control byte but a line end in caret
 // notation, so that a damaged list file cannot drive the terminal from a CSV either.
 bool WriteFileContent(std::string_view bytes);
+// Whether standard output is a terminal or a console, where bytes that are no text do not go.
+bool StandardOutputIsTerminal();
 // Standard input's bytes, unchanged, up to capacity; size is how many arrived. False on a read
 // error.
 bool ReadStandardInput(char* bytes, std::size_t capacity, std::size_t& size);
+// Why the last of these writes or reads that failed did: the system's own code, for its words
+// (SystemErrorText); 0 where it gave none.
+int StandardStreamError();
 
 // ---------------------------------------------------------------------------------------------
 // The streams' far end: the system's own, which each platform file provides, or one that tests
@@ -38,6 +43,7 @@ struct TextStreamDevice {
   bool (*writeBytes)(std::string_view bytes);
   bool (*outputIsTerminal)();
   bool (*readStandardInput)(char* bytes, std::size_t capacity, std::size_t& size);
+  int (*lastError)();
 };
 
 extern const TextStreamDevice kSystemTextStreams;

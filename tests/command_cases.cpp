@@ -7,9 +7,13 @@
 #include <iterator>
 #include <string_view>
 
+#include "charset/charset.hpp"
+#include "commands/sums.hpp"
+#include "records/fields.hpp"
 #include "tests/support/cp866_text.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/record_builder.hpp"
+#include "workbook/workbook.hpp"
 
 namespace {
 
@@ -110,6 +114,52 @@ std::string NumberedCsv(int count) {
   for (int i = 1; i <= count; ++i)
     csv += std::to_string(i) + ",м,р,з,о\r\n";
   return csv;
+}
+
+// A workbook of one sheet, its first row the header, as another program may have made it: every
+// cell text, and a total row under the rows, its sum a formula, which an import leaves out.
+std::string Book(WorkbookFormat format, const char* sheetName,
+                 const std::vector<std::vector<std::string>>& rows) {
+  SheetToWrite sheet;
+  sheet.name = sheetName;
+  sheet.titles = rows.front();
+  for (auto row = rows.begin() + 1; row != rows.end(); ++row) {
+    sheet.rows.emplace_back();
+    for (const std::string& text : *row)
+      sheet.rows.back().push_back({text});
+  }
+  const auto sum = std::find_if(sheet.titles.begin(), sheet.titles.end(), [](const std::string& t) {
+    return t == "Pribil" || t == "Сумма по договору";
+  });
+  sheet.sumColumn =
+      sum == sheet.titles.end() ? 0 : static_cast<std::size_t>(sum - sheet.titles.begin());
+  sheet.totalTitle = "Итого";
+  sheet.total = {"0", 0};
+  return *WriteWorkbook(sheet, format);
+}
+
+const std::vector<std::string> kTitles = {"Сумма по договору", "Материал", "Вид работ", "Заказчик",
+                                          "Ответственное лицо"};
+
+// The plaster's record and the third's as export writes them in a workbook, in each language:
+// the fields' titles, each sum a number, and their total.
+Localized ExportedBook(WorkbookFormat format) {
+  Localized book;
+  for (const bool russian : {false, true}) {
+    const SumStyle style = russian ? SumStyle::Russian : SumStyle::English;
+    SheetToWrite sheet;
+    sheet.name = russian ? "Работы" : "Works";
+    for (const RecordField& field : kFields)
+      sheet.titles.emplace_back(russian ? field.title : field.englishHead);
+    sheet.rows = {
+        {{SumText(-700, style), -700}, {"Цемент"}, {"Штукатурка"}, {"ООО Ромашка"}, {"Петров"}},
+        {{SumText(120050, style), 120050}, {"Ёлка"}, {"Монтаж"}, {"ооо ромашка"}, {"Сидоров"}}};
+    sheet.sumColumn = kSumField;
+    sheet.totalTitle = russian ? "Итого" : "Total";
+    sheet.total = {SumText(119350, style), 119350};
+    (russian ? book.russian : book.english) = *WriteWorkbook(sheet, format);
+  }
+  return book;
 }
 
 }  // namespace
@@ -229,6 +279,16 @@ const std::string kLine6 = SortedLine(6, "7", "абрикос", "ооо");
 // Fields that a damaged file or a CSV can hold, and that tsv and json must escape.
 const std::string kEscapes = Bytes(Record("1", "a\tb", "c\\d", "e\nf", "\"g\"\x1b"));
 
+// A name that would turn a message round and hide a character: "a", the right-to-left override,
+// "b", a zero-width space.
+const std::string kHidingName = [] {
+  std::string name = "a";
+  AppendUtf8(name, 0x202E);
+  name += "b";
+  AppendUtf8(name, 0x200B);
+  return name + ".dat";
+}();
+
 // The greatest sum in roubles whose kopecks fit 64 bits, and one past them.
 const std::string kHuge = Bytes(Record("92233720368547758", "м", "р", "з", "о"));
 const std::string kTooHuge = Bytes(Record("9223372036854775808", "м", "р", "з", "о"));
@@ -248,6 +308,19 @@ const std::vector<CommandCase> kCommandCases = {
      .err = UsageError("unknown command 'lsit'", "неизвестная команда «lsit»"),
      .status = 2,
      .runsAsProcess = true},
+    {.name = "a lone name that is neither a command nor a file",
+     .arguments = {"missing.dat"},
+     .err = UsageError("'missing.dat' is neither a command nor a list file to open",
+                       "«missing.dat» — не команда и не файл списка, который можно открыть"),
+     .status = 2},
+    {.name = "a value that looks like an option is told to go after --",
+     .arguments = {"add", "works.dat", "-100", "Цемент", "Штукатурка", "ООО", "Петров"},
+     .placed = {{"works.dat", kBrick}},
+     .err = Complaint("unknown option '-1'", "неизвестный параметр «-1»") +
+            UsageError("an operand that begins with '-' goes after '--'",
+                       "операнд, который начинается с «-», ставится после «--»"),
+     .status = 2,
+     .after = {{"works.dat", kBrick}}},
     {.name = "unknown long option",
      .arguments = {"list", "--all", "works.dat"},
      .err = UsageError("unknown option '--all'", "неизвестный параметр «--all»"),
@@ -330,6 +403,19 @@ const std::vector<CommandCase> kCommandCases = {
      .err = Complaint("'none.dat': {ENOENT}", "«none.dat»: {ENOENT}"),
      .status = 2,
      .runsAsProcess = true},
+    {.name = "a name that would turn the message round is shown escaped",
+     .arguments = {"list", kHidingName},
+     .err = Complaint("'a\\u202Eb\\u200B.dat': {ENOENT}", "«a\\u202Eb\\u200B.dat»: {ENOENT}"),
+     .status = 2},
+    {.name = "list into the file it lists",
+     .arguments = {"list", "none.dat", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("'works.dat': input file is output file",
+                      "«works.dat»: входной файл совпадает с выходным"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}},
+     .outputInto = "works.dat",
+     .runsAsProcess = true},
     {.name = "list a folder",
      .arguments = {"list", "folder"},
      .placed = {{"folder/x", ""}},
@@ -404,6 +490,14 @@ const std::vector<CommandCase> kCommandCases = {
      .out = kWorksCsv,
      .csvOut = true,
      .runsAsProcess = true},
+    {.name = "export into the file it exports",
+     .arguments = {"export", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("'works.dat': input file is output file",
+                      "«works.dat»: входной файл совпадает с выходным"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}},
+     .outputInto = "works.dat"},
     {.name = "export an empty list",
      .arguments = {"export", "empty.dat"},
      .placed = {{"empty.dat", ""}},
@@ -617,6 +711,124 @@ const std::vector<CommandCase> kCommandCases = {
      .placed = {{"in.csv", kWorksCsv}},
      .err = Complaint("'none/new.dat': {ENOENT}", "«none/new.dat»: {ENOENT}"),
      .status = 2},
+
+    // --- workbooks
+    {.name = "export takes no format of list's",
+     .arguments = {"export", "--format=json", "works.dat"},
+     .err = UsageError("unknown format 'json': csv, xlsx or ods",
+                       "неизвестный формат «json»: csv, xlsx или ods"),
+     .status = 2},
+    {.name = "list takes no format of export's",
+     .arguments = {"list", "--format=xlsx", "works.dat"},
+     .err = UsageError("unknown format 'xlsx': lines, table, tsv or json",
+                       "неизвестный формат «xlsx»: lines, table, tsv или json"),
+     .status = 2},
+    {.name = "export --format=csv writes a CSV whatever OUT is called",
+     .arguments = {"export", "--format=csv", "-o", "out.xlsx", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .after = {{"out.xlsx", kWorksCsv}}},
+    {.name = "import --sheet of a CSV",
+     .arguments = {"import", "--sheet=Работы", "in.csv", "works.dat"},
+     .placed = {{"in.csv", kWorksCsv}, {"works.dat", kWorks}},
+     .err = UsageError("--sheet: 'in.csv' is a CSV, not a workbook",
+                       "--sheet: «in.csv» — CSV, а не книга"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import a workbook's first sheet, its total row left out",
+     .arguments = {"import", "book.xlsx", "new.dat"},
+     .placed = {{"book.xlsx", Book(WorkbookFormat::Xlsx, "Лист1",
+                                   {kTitles,
+                                    {"500", "Кирпич", "Кладка", "ООО", "Иванов"},
+                                    {"-7", "Цемент", "Штукатурка", "ООО Ромашка", "Петров"}})}},
+     .after = {{"new.dat", kWorks}}},
+    {.name = "import a workbook's named sheet, its columns in another order",
+     .arguments = {"import", "--sheet=Second sheet", "book.ods", "new.dat"},
+     .placed = {{"book.ods", Book(WorkbookFormat::Ods, "Second sheet",
+                                  {{"Boss", "Contr", "Work", "Mater", "Pribil"},
+                                   {"Иванов", "ООО", "Кладка", "Кирпич", "500"}})}},
+     .after = {{"new.dat", kBrick}}},
+    {.name = "import a workbook without the sheet named",
+     .arguments = {"import", "--sheet=Works", "book.ods", "works.dat"},
+     .placed = {{"book.ods", Book(WorkbookFormat::Ods, "Работы", {kTitles})},
+                {"works.dat", kWorks}},
+     .err = {"workreg: book.ods: no sheet 'Works'\n" + kWorksUntouched.english,
+             "workreg: book.ods: нет листа «Works»\n" + kWorksUntouched.russian},
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import tells a workbook's header's problems at their cells",
+     .arguments = {"import", "book.xlsx", "works.dat"},
+     .placed = {{"book.xlsx", Book(WorkbookFormat::Xlsx, "Мои работы",
+                                   {{"Сумма по договору", "Материал", "Цена", "материал",
+                                     "Заказчик", "Ответственное лицо"}})},
+                {"works.dat", kWorks}},
+     .err = {"workreg: book.xlsx:'Мои работы'!C1: unknown column 'Цена'\n"
+             "workreg: book.xlsx:'Мои работы'!D1: repeated column 'материал'\n"
+             "workreg: book.xlsx:'Мои работы'!1:1: no column 'Вид работ' (Work)\n" +
+                 kWorksUntouched.english,
+             "workreg: book.xlsx:'Мои работы'!C1: неизвестный столбец «Цена»\n"
+             "workreg: book.xlsx:'Мои работы'!D1: столбец «материал» повторяется\n"
+             "workreg: book.xlsx:'Мои работы'!1:1: нет столбца «Вид работ» (Work)\n" +
+                 kWorksUntouched.russian},
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import tells a workbook's fields' problems at their cells",
+     .arguments = {"import", "book.ods", "works.dat"},
+     .placed = {{"book.ods", Book(WorkbookFormat::Ods, "Работы",
+                                  {kTitles,
+                                   {"1", "две\nстроки", "b", "c", "d"},
+                                   {"12345678901234567890", "a", "b", "c", "d"},
+                                   {"1", "«ёлка»", "b", "c", "d"}})},
+                {"works.dat", kWorks}},
+     .err = {"workreg: book.ods:Работы!B2: control character U+000A\n"
+             "workreg: book.ods:Работы!A3: 20 bytes, the field holds 19\n"
+             "workreg: book.ods:Работы!B4: character '«' (U+00AB) is not in CP866\n" +
+                 kWorksUntouched.english,
+             "workreg: book.ods:Работы!B2: управляющий символ U+000A\n"
+             "workreg: book.ods:Работы!A3: байтов: 20, а поле вмещает 19\n"
+             "workreg: book.ods:Работы!B4: символа ««» (U+00AB) нет в CP866\n" +
+                 kWorksUntouched.russian},
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
+    {.name = "import after the records from a workbook, with a backup of the file replaced",
+     .arguments = {"import", "--append", "-b", "book.xlsx", "works.dat"},
+     .placed = {{"book.xlsx", Book(WorkbookFormat::Xlsx, "Лист1",
+                                   {kTitles,
+                                    {"500", "Кирпич", "Кладка", "ООО", "Иванов"},
+                                    {"-7", "Цемент", "Штукатурка", "ООО Ромашка", "Петров"}})},
+                {"works.dat", kBrick}},
+     .after = {{"works.dat", kBrick + kWorks}, {"works.dat~", kBrick}}},
+    {.name = "import leaves out a workbook's columns the register has no field for, at their cells",
+     .arguments = {"import", "--ignore-unknown", "book.ods", "works.dat"},
+     .placed = {{"book.ods", Book(WorkbookFormat::Ods, "Работы",
+                                  {{"Сумма по договору", "Материал", "Вид работ", "Заказчик",
+                                    "Ответственное лицо", "Оплачено"},
+                                   {"500", "Кирпич", "Кладка", "ООО", "Иванов", "да"}})},
+                {"works.dat", kWorks}},
+     .err = Complaint(
+         "book.ods:Работы!F1: column 'Оплачено' left out: the register has no field for it",
+         "book.ods:Работы!F1: столбец «Оплачено» пропущен: в реестре нет такого поля"),
+     .after = {{"works.dat", kBrick}}},
+    {.name = "export -o a workbook with a backup of what it replaces",
+     .arguments = {"export", "--backup=simple", "-o", "out.xlsx", "works.dat"},
+     .placed = {{"works.dat", kWorks}, {"out.xlsx", "a,b\r\n"}},
+     .after = {{"out.xlsx~", "a,b\r\n"}}},
+    {.name = "export of the records chosen as a workbook",
+     .arguments = {"export", "--where", "person!=иван", "--format=ods", "three.dat"},
+     .placed = {{"three.dat", kThreeWorks}},
+     .out = ExportedBook(WorkbookFormat::Ods),
+     .csvOut = true},
+    {.name = "import refuses a damaged workbook in one message",
+     .arguments = {"import", "book.xlsx", "works.dat"},
+     .placed = {{"book.xlsx", Book(WorkbookFormat::Xlsx, "Работы", {kTitles}).substr(0, 2000)},
+                {"works.dat", kWorks}},
+     .err = {"workreg: book.xlsx: not a workbook that can be read: a damaged zip, or a zip of "
+             "something else\n" +
+                 kWorksUntouched.english,
+             "workreg: book.xlsx: не книга, которую можно прочесть: zip повреждён или содержит "
+             "что-то другое\n" +
+                 kWorksUntouched.russian},
+     .status = 1,
+     .after = {{"works.dat", kWorks}}},
 
     // --- add, delete, set
     {.name = "add a record, blanks and a decimal comma kept",
@@ -1060,6 +1272,19 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"total", "three.dat"},
      .placed = {{"three.dat", kThreeWorks}},
      .out = {"In all: 1,693.50 (3 sums)\n", "Всего: 1 693,50 (3 суммы)\n"}},
+    {.name = "total into a file it reads",
+     .arguments = {"total", "works.dat"},
+     .placed = {{"works.dat", kWorks}},
+     .err = Complaint("'works.dat': input file is output file",
+                      "«works.dat»: входной файл совпадает с выходным"),
+     .status = 2,
+     .after = {{"works.dat", kWorks}},
+     .outputInto = "works.dat"},
+    {.name = "total of a folder: no file read, no total",
+     .arguments = {"total", "folder"},
+     .placed = {{"folder/x", ""}},
+     .err = Complaint("'folder': {EISDIR}", "«folder»: {EISDIR}"),
+     .status = 2},
     {.name = "total by a field, its values equal but for case, in descending order of total",
      .arguments = {"total", "--by=customer", "three.dat"},
      .placed = {{"three.dat", kThreeWorks}},

@@ -36,7 +36,8 @@ struct CommandCase {
   FileSet after = {};                    // what these files hold afterwards
   std::vector<std::string> absent = {};  // names that must not exist afterwards
   std::string input = {};
-  bool csvOut = false;  // standard output is a CSV, byte for byte on every system
+  std::string outputInto = {};  // a file of the folder that standard output is appended to
+  bool csvOut = false;  // standard output is a CSV or a workbook, byte for byte on every system
   // Run as a process by the native build's test too, which otherwise leaves the table to the
   // in-process run: the program itself parses its arguments, writes to each stream and ends
   // with each status. Under wine every case runs as a process.

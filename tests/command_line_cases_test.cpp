@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -79,12 +81,35 @@ Outcome RunInProcess(const std::vector<std::string>& arguments, const std::strin
   return {memory_streams::Output(), memory_streams::Error(), status};
 }
 
+// The process's standard output appended to a file for as long as it lives, as far as the
+// system can tell: what the command writes goes to the streams in memory all the same.
+class OutputInto {
+ public:
+  explicit OutputInto(const fs::path& file) : kept_(dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    const int fd = open(file.c_str(), O_WRONLY | O_APPEND);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+  }
+  ~OutputInto() {
+    dup2(kept_, STDOUT_FILENO);
+    close(kept_);
+  }
+  OutputInto(const OutputInto&) = delete;
+  OutputInto& operator=(const OutputInto&) = delete;
+
+ private:
+  int kept_;
+};
+
 Outcome RunCaseInProcess(const fs::path& folder, const CommandCase& c, Language language) {
   const char* locale = language == Language::Russian ? "ru_RU.UTF-8" : "C";
   LanguageEnvironment environment(LanguageEnvironment::Settings{{"LC_ALL", locale}});
   // Where the system's words for an error come from, in Russian.
   setenv("LOCPATH", RussianLocalePath().c_str(), 1);
   CurrentFolder inFolder(folder);
+  if (c.outputInto.empty()) return RunInProcess(c.arguments, c.input);
+  OutputInto into(c.outputInto);
   return RunInProcess(c.arguments, c.input);
 }
 
@@ -99,6 +124,29 @@ TEST(CommandLine, CasesInRussian) {
   for (const CommandCase& c : kCommandCases) {
     SCOPED_TRACE(c.name);
     CheckCase(c, Language::Russian, RunCaseInProcess);
+  }
+}
+
+// A FIFO with no process at its other end is told as that, not in the system's words for it,
+// which name no device the user has.
+TEST(CommandLine, AFifoAloneAtItsEndIsToldSo) {
+  TempDir folder;
+  PlaceFiles(folder.path, {{"works.dat", kWorks}});
+  ASSERT_EQ(mkfifo((folder.path / "fifo").c_str(), 0600), 0);
+  LanguageEnvironment environment(LanguageEnvironment::Settings{{"LC_ALL", "C"}});
+  CurrentFolder inFolder(folder.path);
+  const struct {
+    std::vector<std::string> arguments;
+    const char* err;
+  } cases[] = {
+      {{"list", "fifo"}, "workreg: 'fifo': a FIFO that no process writes to\n"},
+      {{"export", "-o", "fifo", "works.dat"}, "workreg: 'fifo': a FIFO that no process reads\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const Outcome outcome = RunInProcess(c.arguments);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.status, 2);
   }
 }
 

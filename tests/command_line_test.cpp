@@ -14,13 +14,17 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -70,7 +74,10 @@ std::string AsText(const std::string& written) {
 }
 
 Outcome RunCaseAsProcess(const fs::path& folder, const CommandCase& c, Language language) {
-  Outcome outcome = RunWorkreg(folder, c.arguments, LocaleOf(language), c.input);
+  const int into =
+      c.outputInto.empty() ? -1 : open((folder / c.outputInto).c_str(), O_WRONLY | O_APPEND);
+  Outcome outcome = RunWorkreg(folder, c.arguments, LocaleOf(language), c.input, into);
+  if (into >= 0) close(into);
   if (!c.csvOut) outcome.out = AsText(outcome.out);
   outcome.err = AsText(outcome.err);
   return outcome;
@@ -83,6 +90,9 @@ bool RussianUnavailable() {
 void RunCases(Language language) {
   for (const CommandCase& c : kCommandCases) {
     if (!windows && !c.runsAsProcess) continue;
+    // Wine gives a file that standard output inherits no id that matches its name's, so the
+    // program cannot tell them one file there.
+    if (windows && !c.outputInto.empty()) continue;
     SCOPED_TRACE(c.name);
     CheckCase(c, language, RunCaseAsProcess, windows ? SystemWords::Any : SystemWords::CLibrary);
   }
@@ -141,7 +151,8 @@ TEST(CommandLine, HelpStaysShortAndNarrow) {
   }
 }
 
-// A listing or a report that cannot be written is an error, not a success with nothing said.
+// A listing or a report that cannot be written is an error, not a success with nothing said, and
+// the system's reason is told.
 TEST(CommandLine, StandardOutputThatTakesNothingIsAWriteError) {
   if (windows) GTEST_SKIP() << "wine has no /dev/full";
   TempDir folder;
@@ -151,10 +162,86 @@ TEST(CommandLine, StandardOutputThatTakesNothingIsAWriteError) {
   for (const char* command : {"list", "check", "export"}) {
     Outcome outcome =
         RunWorkreg(folder.path, {command, "works.dat"}, LocaleOf(Language::English), {}, full);
-    EXPECT_EQ(outcome.err, "workreg: standard output: write error\n") << command;
+    EXPECT_EQ(outcome.err,
+              "workreg: standard output: write error: " + std::string(std::strerror(ENOSPC)) + "\n")
+        << command;
     EXPECT_EQ(outcome.status, 2) << command;
   }
   close(full);
+}
+
+// Standard input that cannot be read, as a folder cannot, is told in the system's words.
+TEST(CommandLine, StandardInputThatCannotBeReadIsToldWhy) {
+  if (windows) GTEST_SKIP() << "a folder cannot be standard input on Windows";
+  TempDir folder;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"list", "-"}, {"import", "-", "works.dat"}}) {
+    std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < .", program[0]};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const Outcome outcome = RunProcess(
+        {.command = command, .folder = folder.path, .input = {}, .environment = {"LC_ALL=C"}});
+    EXPECT_EQ(outcome.err, "workreg: standard input: " + std::string(std::strerror(EISDIR)) + "\n")
+        << arguments[0];
+    EXPECT_EQ(outcome.status, 2) << arguments[0];
+  }
+}
+
+// A file that may be written in a folder that takes no new file, as /proc's, is refused by its
+// folder, and the message says so rather than blame the file.
+TEST(CommandLine, AFolderThatTakesNoNewFileIsNamed) {
+  if (windows) GTEST_SKIP() << "no /proc under wine";
+  TempDir folder;
+  PlaceFiles(folder.path, {{"in.csv", kWorksCsv}});
+  Outcome outcome =
+      RunWorkreg(folder.path, {"import", "in.csv", "/proc/self/comm"}, LocaleOf(Language::English));
+  EXPECT_TRUE(outcome.err.starts_with(
+      "workreg: '/proc/self/comm': its folder takes no new file to replace it: "))
+      << outcome.err;
+  EXPECT_EQ(outcome.status, 2);
+}
+
+// The program run with its address space limited to bytes, its output thrown away; as the shell
+// tells its end (128 and the signal's number for one that a signal ended).
+int StatusWithin(rlim_t bytes, const fs::path& folder, std::vector<std::string> arguments) {
+  std::vector<std::string> words = program;
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+      dup2(null, stream);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// However little memory there is, the program either cannot start (the loader's 127), does its
+// work, or ends with status 2, and never aborts: its very first allocation may be the one that
+// fails, when not even a bad_alloc could be thrown. (Below 3 MiB the loader itself may crash.)
+TEST(CommandLine, NeverAbortsForWantOfMemory) {
+  if (windows) GTEST_SKIP() << "wine's address space is no program's own";
+  TempDir folder;
+  PlaceFiles(folder.path, {{"works.dat", kWorks}});
+  if (StatusWithin(rlim_t{256} << 20, folder.path, {"list", "works.dat"}) != 0)
+    GTEST_SKIP() << "this build cannot run in a limited address space (a sanitizer's)";
+  for (rlim_t kilobytes = 3072; kilobytes <= 8192; kilobytes += 8) {
+    const int status = StatusWithin(kilobytes << 10, folder.path, {"list", "works.dat", "x"});
+    // Where even --version ends on the same signal, the loader crashed before the program ran.
+    if (status > 128 && StatusWithin(kilobytes << 10, folder.path, {"--version"}) == status)
+      continue;
+    EXPECT_TRUE(status == 2 || status == 127) << kilobytes << " KiB: status " << status;
+  }
+  EXPECT_EQ(ReadFileBytes(folder.path / "works.dat"), kWorks);
 }
 
 // A filter's convention, as cat's and grep's: the command line ends on SIGPIPE once the reader of
@@ -202,6 +289,28 @@ TEST(CommandLine, NoControlByteOfAListFileReachesATerminal) {
   };
   EXPECT_EQ(shown({"list", "works.dat"}), " 1. 1 Петров Цемент^[[31m  ^G a^Jb\n");
   EXPECT_EQ(shown({"export", "works.dat"}), kHeader + "1,Цемент^[[31m,^G,\"a\nb\",Петров\r\n");
+  close(slave);
+  close(master);
+}
+
+TEST(CommandLine, NoWorkbookGoesToATerminal) {
+  if (windows) GTEST_SKIP() << "under wine the program's streams here are no console";
+  TempDir folder;
+  PlaceFiles(folder.path, {{"works.dat", Bytes(Record("1", "Цемент", "Кладка", "ООО", "Петров"))}});
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  for (const char* format : {"--format=xlsx", "--format=ods"}) {
+    const Outcome outcome =
+        RunWorkreg(folder.path, {"export", format, "works.dat"}, {"C.UTF-8", ""}, {}, slave);
+    EXPECT_EQ(outcome.status, 2) << format;
+    EXPECT_EQ(outcome.err,
+              "workreg: a workbook is no text for a terminal: name a file with -o, or redirect "
+              "standard output\nTry 'workreg --help'.\n");
+    char buffer[64];
+    EXPECT_LE(read(master, buffer, sizeof buffer), 0) << format;
+  }
   close(slave);
   close(master);
 }

@@ -33,8 +33,8 @@ expect "wine.csv works.dat" workreg check w
 expect "folder wine.csv works.dat" workreg list works.dat ""
 expect "--format= --help --reverse --sort= --version --where=" workreg list works.dat --
 expect "--by= --format= --help --version --where=" workreg total --
-expect "--backup --excel --help --output= --suffix= --version --where=" workreg export --
-expect "--append --backup --charset= --excel --help --ignore-unknown --separator= --suffix= --version" workreg import --
+expect "--backup --excel --format= --help --output= --suffix= --version --where=" workreg export --
+expect "--append --backup --charset= --excel --help --ignore-unknown --separator= --sheet= --suffix= --version" workreg import --
 expect "--backup --help --suffix= --version" workreg delete --
 expect "--backup --help --suffix= --version -S -b" workreg add -
 expect "never nil none numbered" workreg add --backup = n
@@ -48,6 +48,9 @@ expect "customer material person sum work" workreg total --by = ""
 expect "work=" workreg list --where wo
 expect "json lines table tsv" workreg total --format ""
 expect "table tsv" workreg list works.dat --format = t
+expect "csv ods xlsx" workreg export --format ""
+expect "xlsx" workreg export works.dat --format = x
+expect "wine.csv works.dat" workreg import --sheet Работы w
 expect "cp1251 cp866 utf-16 utf-16be utf-16le utf-8" workreg import --charset ""
 expect "--help --version" workreg check --
 expect "--help --version" workreg "no such" --

@@ -130,6 +130,41 @@ TEST(ReadName, TakesTheRestOfATypedLine) {
   }
 }
 
+// A field's answer typed at a terminal is the rest of its line, cut to the field; through a pipe
+// it is one word, byte for byte as before.
+TEST(ReadAnswer, TakesTheRestOfATypedLineCutToTheField) {
+  const struct {
+    const char* name;
+    bool typed;
+    std::string input;
+    std::string stored;
+    std::string next;
+  } cases[] = {
+      {"blanks inside kept, the line end left", true, "ООО Ромашка\n0", "ООО Ромашка", "0"},
+      {"a sum with a blank", true, "1 500,50\nгравий", "1 500,50", "гравий"},
+      {"blanks and empty lines before, blanks after", true, "\n \t\n  ИП  Петров \t\r\nx",
+       "ИП  Петров", "x"},
+      {"quotes are the answer's own", true, "\"Ромашка\"\n", "\"Ромашка\"", "<failed>"},
+      {"cut to width - 1", true, std::string(30, 'x') + "\ny", std::string(19, 'x'), "y"},
+      {"no blank left at the cut", true, std::string(17, 'x') + "   z\ny", std::string(17, 'x'),
+       "y"},
+      {"longer than any typed line: cut all the same", true, std::string(3000, 'x') + "\ny",
+       std::string(19, 'x'), "y"},
+      {"the end of input ends the answer", true, "a b", "a b", "<failed>"},
+      {"end of input before an answer", true, " \n", "untouched", "<failed>"},
+      {"piped: one word, the rest for the next read", false, "ООО Ромашка\n", "ООО", "Ромашка"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Feed(Utf8ToCp866(c.input));
+    memory_console::SetTypedAtTerminal(c.typed);
+    char field[20] = "untouched";
+    ReadAnswer(field);
+    EXPECT_EQ(std::string(field), Utf8ToCp866(c.stored));
+    EXPECT_EQ(NextWord(), Utf8ToCp866(c.next));
+  }
+}
+
 TEST(ReadNumber, TakesASignedDecimalThatFitsAnInt) {
   const NumberCase cases[] = {
       {"3abc", true, 3, "abc"},

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -248,6 +249,23 @@ TEST(PipedSession, ReaderThatGoesAwayTakesOnlyTheOutput) {
   TempDir folder;
   Outcome outcome = RunProgram(kAddBrick + listings + "5\nlist.dat\n0\n", folder.path, 100);
   EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(FilesIn(folder.path), (Folder{{"list.dat", kBrick}}));
+}
+
+// A transcript lost to a full disk (/dev/full) is told, with the system's reason, and the status
+// says so; the session itself still runs to its end and makes its save.
+TEST(PipedSession, OutputToAFullDiskIsToldAndFails) {
+  TempDir folder;
+  ProcessRun run = ProgramRun({}, kAddBrick + "5\nlist.dat\n0\n", folder.path);
+  run.environment = {"LANGUAGE", "LC_ALL=C"};
+  run.output = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const Outcome outcome = RunProcess(run);
+  close(run.output);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_TRUE(outcome.err.starts_with("workreg: standard output: write error: ")) << outcome.err;
+  if (!windows) {
+    EXPECT_TRUE(outcome.err.ends_with(std::string(std::strerror(ENOSPC)) + "\n"));
+  }
   EXPECT_EQ(FilesIn(folder.path), (Folder{{"list.dat", kBrick}}));
 }
 

@@ -32,7 +32,7 @@ TEST(Menu, NameTypedAtATerminalTakesTheRestOfItsLine) {
   memory_console::Reset();
   memory_storage::Reset();
   memory_console::SetTypedAtTerminal(true);
-  memory_console::SetInput({Utf8ToCp866("1\n1 2 3 4 5\n1\n6 7 8 9 10\n5 архив 31\n0\n")});
+  memory_console::SetInput({Utf8ToCp866("1\n1\n2\n3\n4\n5\n1\n6\n7\n8\n9\n10\n5 архив 31\n0\n")});
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_EQ(n, 2);
   const std::string* saved = memory_storage::Content(Utf8ToCp866("архив 31"));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "menu/menu.hpp"
 #include "records/records.hpp"
@@ -141,6 +142,27 @@ TEST(AddRecord, PromptsAfterTypedAheadAnswersDoNotWait) {
   // One read for the choice, one for the five answers, one for the next choice.
   EXPECT_EQ(memory_console::OutputAtEachRead().size(), 3u);
   EXPECT_EQ(Cp866ToUtf8(memory_console::Output()), kStart + kAdd + kMenu);
+}
+
+// Typed at a terminal, each answer is its own line: a customer and a sum with blanks in them
+// land in their own fields, in add and in edit alike, and the menu waits for its next choice.
+TEST(AddRecord, TypedAtATerminalEachAnswerIsItsLine) {
+  memory_console::Reset();
+  memory_console::SetTypedAtTerminal(true);
+  std::vector<std::string> lines;
+  for (const char* line :
+       {"1\n", " 1 500,50 \n", "Щебень гранитный\n", "Укладка\n", "ООО Ромашка\n", "ИП Петров\n",
+        "2\n", "1\n", "2 000\n", "Песок\n", "Вывоз\n", "ИП  Сидоров\n", "Иванов И. И.\n", "0\n"})
+    lines.push_back(Utf8ToCp866(line));
+  memory_console::SetInput(lines);
+  EXPECT_EQ(RunProgram(), 0);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(std::string(T[1].Pribil), "2 000");
+  EXPECT_EQ(Cp866ToUtf8(T[1].Mater), "Песок");
+  EXPECT_EQ(Cp866ToUtf8(T[1].Contr), "ИП  Сидоров");
+  EXPECT_EQ(Cp866ToUtf8(T[1].Boss), "Иванов И. И.");
+  // Each answer waited for its own line.
+  EXPECT_EQ(memory_console::OutputAtEachRead().size(), lines.size());
 }
 
 TEST(EditRecord, Sessions) {

@@ -413,7 +413,7 @@ TEST(Terminal, CyrillicTypedInUtf8IsHeldAsCp866) {
   session.Until(kMenu);
   session.Type("1\n");
   session.Until(transcript::kSumPrompt);
-  session.Type("1000 " + k49Letters + " " + k50Letters + " Zürich Пётр\n");
+  session.Type("1000\n" + k49Letters + "\n" + k50Letters + "\nZürich\nПётр\n");
   session.Until(kMenu);
   session.Type("4\n");
   const std::string cut = k50Letters.substr(0, k50Letters.size() - std::string("О").size());
@@ -436,6 +436,35 @@ TEST(Terminal, CyrillicTypedInUtf8IsHeldAsCp866) {
   EXPECT_EQ(saved.Field(170, 50), Utf8ToCp866("Пётр"));
 }
 
+// Typed at a terminal, each answer is the rest of its line: a customer, a person and a sum of
+// several words stay whole, blanks around them dropped, and each prompt waits for its own line.
+TEST(Terminal, EachAnswerIsTheRestOfItsTypedLine) {
+  TerminalSession session;
+  session.Until(kMenu);
+  session.Type("1\n");
+  session.Until(transcript::kSumPrompt);
+  session.Type("  1 500,50 \n");
+  session.Until("Введите наименование материала: ");
+  session.Type("Щебень гранитный\nУкладка\n");
+  session.Until("Заказчик: ");
+  session.Type("ООО Ромашка\n");
+  session.Until("Ответственное лицо: ");
+  session.Type("ИП Петров\t\n");
+  session.Until(kMenu);
+  session.Type("5\n");
+  session.Until(kFilePrompt);
+  session.Type("works.dat\n");
+  session.Until(transcript::kSavedLine + transcript::kPause);
+
+  SavedRecord saved = ReadSaved(session.dir() / "works.dat");
+  ASSERT_EQ(saved.bytes.size(), 220u);
+  EXPECT_EQ(saved.Field(0, 20), "1 500,50");
+  EXPECT_EQ(saved.Field(20, 50), Utf8ToCp866("Щебень гранитный"));
+  EXPECT_EQ(saved.Field(70, 50), Utf8ToCp866("Укладка"));
+  EXPECT_EQ(saved.Field(120, 50), Utf8ToCp866("ООО Ромашка"));
+  EXPECT_EQ(saved.Field(170, 50), Utf8ToCp866("ИП Петров"));
+}
+
 std::set<std::string> Entries(const fs::path& folder) {
   std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder))
@@ -449,7 +478,7 @@ std::set<std::string> Entries(const fs::path& folder) {
 TEST(Terminal, NameWithACharacterCp866LacksOpensNothing) {
   TerminalSession session;
   session.Until(kMenu);
-  session.Type("1\n1 «x» w c b\n");
+  session.Type("1\n1\n«x»\nw\nc\nb\n");
   session.Until(kMenu);
   for (const std::string name : {"€A", "«A"}) {
     SCOPED_TRACE(name);
@@ -471,8 +500,8 @@ TEST(Terminal, InvalidUtf8ByteIsAQuestionMark) {
   TerminalSession session;
   session.Until(kMenu);
   session.Type(
-      "1\n1 a\xff"
-      "b w c b\n");
+      "1\n1\na\xff"
+      "b\nw\nc\nb\n");
   session.Until(kMenu);
   session.Type("4\n");
   EXPECT_EQ(session.Until(transcript::kPause),
@@ -503,7 +532,7 @@ TEST(Terminal, InputEndingInsideACharacterEndsWithAQuestionMark) {
 TEST(Terminal, FileNameIsTheRestOfTheTypedLine) {
   TerminalSession session;
   session.Until(kMenu);
-  session.Type("1\n1 2 3 4 5\n");
+  session.Type("1\n1\n2\n3\n4\n5\n");
   session.Until(kMenu);
   const std::string saved = transcript::kSavedLine + transcript::kPause;
   for (const char* typed : {"5 архив 31\n", "5\n  \"Работы 2024.dat\"  \n"}) {
@@ -557,7 +586,7 @@ TEST(Terminal, Koi8TerminalIsConvertedBothWays) {
   EXPECT_EQ(session.Until(Koi8(kMenu)), Koi8(transcript::kBanner + kClear + kMenu));
   session.Type("1\n");
   session.Until(Koi8(transcript::kSumPrompt));
-  session.Type(Koi8("1 " + k49Letters + " работа заказчик Пётр\n"));
+  session.Type(Koi8("1\n" + k49Letters + "\nработа\nзаказчик\nПётр\n"));
   session.Until(Koi8(kMenu));
   session.Type("4\n");
   EXPECT_EQ(session.Until(Koi8(transcript::kPause)),

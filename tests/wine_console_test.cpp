@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -271,15 +272,26 @@ TEST(WineConsole, PauseTakesEachKeyInOnePress) {
   }
 }
 
+// Each field's answer, typed at its prompt; at the console it is the rest of its line.
+void TypeAnswers(ConsoleSession& session, std::initializer_list<std::string_view> answers) {
+  const char* prompts[] = {" Введите сумму по договору:", "Введите наименование материала:",
+                           "Вид работ:", "Заказчик:", "Ответственное лицо:"};
+  const char** prompt = prompts;
+  for (std::string_view answer : answers) {
+    session.UntilShown(*prompt++);
+    session.Type(std::string(answer) + "\r");
+  }
+}
+
+// Answers of several words, as a clerk types a sum or a customer, each stay in their own field.
 TEST(WineConsole, CyrillicTypedAtTheConsoleIsStoredAndListed) {
   ConsoleSession session;
   session.UntilScreen(kMenuScreen);
   session.Type("1\r");
-  session.UntilShown(kSumPromptShown);
-  session.Type("1000 Кирпич Кладка Zürich Пётр\r");
+  TypeAnswers(session, {" 1 000 ", "Кирпич", "Кладка", "ООО Zürich", "Пётр"});
   session.UntilScreen(kMenuScreen);
   session.Type("4\r");
-  session.UntilScreen("Список всех работ:\n\n 1. 1000 Пётр Кирпич  Кладка Z?rich\n" +
+  session.UntilScreen("Список всех работ:\n\n 1. 1 000 Пётр Кирпич  Кладка ООО Z?rich\n" +
                       transcript::kPause);
   session.Type("x");
   session.UntilScreen(kMenuScreen);
@@ -289,9 +301,9 @@ TEST(WineConsole, CyrillicTypedAtTheConsoleIsStoredAndListed) {
   session.UntilScreen(kSaveScreen + "список.dat\n" + transcript::kSavedLine + transcript::kPause);
   std::string record = ReadFileBytes(session.dir() / "список.dat");
   ASSERT_EQ(record.size(), 220u);
-  EXPECT_EQ(record.substr(0, 5), std::string("1000\0", 5));
+  EXPECT_EQ(record.substr(0, 6), std::string("1 000\0", 6));
   EXPECT_EQ(record.substr(20, 7), Utf8ToCp866("Кирпич") + '\0');
-  EXPECT_EQ(record.substr(120, 7), std::string("Z?rich\0", 7));
+  EXPECT_EQ(record.substr(120, 11), Utf8ToCp866("ООО Z?rich") + '\0');
   EXPECT_EQ(record.substr(170, 5), Utf8ToCp866("Пётр") + '\0');
 }
 
@@ -302,8 +314,7 @@ TEST(WineConsole, FileNameIsTheRestOfTheTypedLine) {
   ConsoleSession session;
   session.UntilScreen(kMenuScreen);
   session.Type("1\r");
-  session.UntilShown(kSumPromptShown);
-  session.Type("1 2 3 4 5\r");
+  TypeAnswers(session, {"1", "2", "3", "4", "5"});
   session.UntilScreen(kMenuScreen);
   const std::string saved = "\n" + transcript::kSavedLine + transcript::kPause;
   session.Type("5 архив 31\r");

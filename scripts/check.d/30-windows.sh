@@ -14,7 +14,8 @@ check_run() {
   local imports
   imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
   echo "$exe imports: $(tr '\n' ' ' <<<"$imports")"
-  if grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$' <<<"$imports"; then
+  # advapi32 is Windows' own too: libzip takes its random numbers from it.
+  if grep -viE '^(kernel32|advapi32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$' <<<"$imports"; then
     echo "$exe needs the DLLs above, which Windows does not ship" >&2
     return 1
   fi

@@ -20,10 +20,10 @@ check_packages() {
 check_run() {
   cmake --preset fuzz
   cmake --build --preset fuzz -j "$(nproc)" --target fuzz_list_file fuzz_dialogue fuzz_csv \
-    fuzz_command_line
+    fuzz_workbook fuzz_command_line
   local artifacts=build/fuzz/artifacts target scratch log
   mkdir -p "$artifacts"
-  for target in list_file dialogue csv command_line; do
+  for target in list_file dialogue csv workbook command_line; do
     echo "-- fuzz_$target"
     scratch=$(mktemp -d)
     log=$artifacts/fuzz_$target.log

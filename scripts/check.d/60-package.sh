@@ -21,7 +21,8 @@ package_deb() {
   local build=build/package
   cmake --preset default -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_CXX_FLAGS="$(package_flags CPPFLAGS) $(package_flags CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(package_flags LDFLAGS)"
+    -DCMAKE_EXE_LINKER_FLAGS="$(package_flags LDFLAGS)" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$(package_flags LDFLAGS)"
   cmake --build "$build" -j "$(nproc)"
   cpack --config "$build/CPackConfig.cmake" -B build/packages
 }
@@ -75,7 +76,8 @@ package_check_headings() {
   local -A russian_name=(
     [NAME]="ИМЯ" [SYNOPSIS]="ОБЗОР" [DESCRIPTION]="ОПИСАНИЕ" [MENU]="МЕНЮ"
     ["READING ANSWERS"]="ЧТЕНИЕ ОТВЕТОВ" ["TERMINAL AND CHARSET"]="ТЕРМИНАЛ И КОДИРОВКА"
-    ["LIST FILES"]="ФАЙЛЫ СПИСКОВ" [COMMANDS]="КОМАНДЫ" [DIAGNOSTICS]="ДИАГНОСТИКА"
+    ["LIST FILES"]="ФАЙЛЫ СПИСКОВ" [COMMANDS]="КОМАНДЫ" [WORKBOOKS]="КНИГИ"
+    [DIAGNOSTICS]="ДИАГНОСТИКА"
     ["EXIT STATUS"]="СОСТОЯНИЕ ВЫХОДА"
     [ENVIRONMENT]="ОКРУЖЕНИЕ" [FILES]="ФАЙЛЫ" [EXAMPLES]="ПРИМЕРЫ" [NOTES]="ЗАМЕЧАНИЯ"
     [BUGS]="ОШИБКИ" [AUTHORS]="АВТОРЫ" ["SEE ALSO"]="СМОТРИТЕ ТАКЖЕ")
@@ -121,17 +123,22 @@ package_check_deb() {
     package_fail "$deb is not workreg $package_version" || return
   [[ $(dpkg-parsechangelog -l doc/changelog -S Version) == "$package_version" ]] ||
     package_fail "doc/changelog has no entry for $package_version" || return
-  # Found by dpkg-shlibdeps: the C library, and the C++ runtime unless it is linked in.
-  local depends
+  # Found by dpkg-shlibdeps: the C library, the C++ runtime unless it is linked in, and the
+  # workbooks' libraries, each of which it must name.
+  local depends library
   depends=$(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/, */\n/g')
-  grep -qx libc6 <<<"$depends" && ! grep -vxE 'libc6|libgcc-s1|libstdc\+\+6' <<<"$depends" ||
+  for library in libxlsxwriter4 libzip4 libexpat1; do
+    grep -qx "$library" <<<"$depends" || package_fail "$deb does not depend on $library" || return
+  done
+  grep -qx libc6 <<<"$depends" &&
+    ! grep -vxE 'libc6|libgcc-s1|libstdc\+\+6|libxlsxwriter4|libzip4|libexpat1|zlib1g' <<<"$depends" ||
     package_fail "unexpected dependencies: $(dpkg-deb -f "$deb" Depends)" || return
 
   rm -rf "$root"
   dpkg-deb -x "$deb" "$root"
   local file
-  for file in usr/bin/workreg usr/share/man/man1/workreg.1.gz usr/share/man/ru/man1/workreg.1.gz \
-    usr/share/doc/workreg/README.md usr/share/doc/workreg/copyright \
+  for file in usr/bin/workreg usr/libexec/workreg/workbook.so usr/share/man/man1/workreg.1.gz \
+    usr/share/man/ru/man1/workreg.1.gz usr/share/doc/workreg/README.md usr/share/doc/workreg/copyright \
     usr/share/doc/workreg/changelog.gz; do
     [[ -f $root/$file ]] || package_fail "the package lacks /$file" || return
   done
@@ -159,6 +166,12 @@ package_check_deb() {
   done
   [[ $(stat -c %s "$root/works.dat") == 220 ]] || package_fail "the saved list is not one record" ||
     return
+  # The installed program finds its workbook module: the record out as a workbook, back, and out
+  # again as the same workbook.
+  (cd "$root" && usr/bin/workreg export -o works.ods works.dat &&
+    usr/bin/workreg import works.ods back.dat && usr/bin/workreg export -o back.ods back.dat &&
+    cmp -s works.ods back.ods) ||
+    package_fail "the installed program's workbooks do not come back as the list" || return
 
   # Pedantic and informational tags too: a hardening tag among them (no PIE, no full RELRO, no
   # fortified functions) fails the check, since the package is built with Debian's flags.
@@ -232,7 +245,7 @@ package_check_windows_program() {
   [[ $(file "$exe") == *"PE32+ executable (console) x86-64"* ]] ||
     package_fail "not a 64-bit Windows console program: $(file "$exe")" || return
   imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
-  ! grep -viE '^(kernel32|msvcrt|user32|shell32|ole32)\.dll$' <<<"$imports" ||
+  ! grep -viE '^(kernel32|advapi32|msvcrt|user32|shell32|ole32)\.dll$' <<<"$imports" ||
     package_fail "$exe needs a DLL that Windows does not ship: $(tr '\n' ' ' <<<"$imports")" ||
     return
   resources=$(wrestool -l "$exe")

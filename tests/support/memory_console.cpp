@@ -49,6 +49,9 @@ std::size_t ReadInput(char* buffer, bool* lost, bool& anyLost, std::size_t size)
 void WriteOutput(const char* bytes, std::size_t size) {
   state.output.append(bytes, size);
 }
+int FirstWriteError() {
+  return 0;
+}
 bool InputIsTerminal() {
   return typedAtTerminal;
 }
@@ -73,8 +76,9 @@ void Forget() {
   state = {};
 }
 
-const ConsoleDevice kMemoryConsole = {ReadInput,   WriteOutput, InputIsTerminal, OutputIsTerminal,
-                                      ClearScreen, WaitForKey,  NameAsTyped,     Forget};
+const ConsoleDevice kMemoryConsole = {ReadInput,       WriteOutput,      FirstWriteError,
+                                      InputIsTerminal, OutputIsTerminal, ClearScreen,
+                                      WaitForKey,      NameAsTyped,      Forget};
 
 }  // namespace
 

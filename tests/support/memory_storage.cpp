@@ -120,9 +120,17 @@ FileId StandardInputId() {
   return standardInput.empty() ? FileId{} : IdOf(Find(standardInput));
 }
 
-// Files in memory fail for no reason a system would give.
+// Output in memory goes to no file.
+FileId StandardOutputId() {
+  return {};
+}
+
+// Files in memory fail for no reason a system would give, and nothing but the file refuses.
 int NoSystemError() {
   return 0;
+}
+Refuser TheFileItself() {
+  return Refuser::File;
 }
 
 // Nobody else holds a file in memory.
@@ -131,11 +139,11 @@ HoldResult TakeHold(const char* /*name*/, std::chrono::steady_clock::duration /*
   return HoldResult::Taken;
 }
 
-using Told = FilesTellingWhy<ReplaceFile, ReadFile, NoSystemError>;
+using Told = FilesTellingWhy<ReplaceFile, ReadFile, NoSystemError, TheFileItself>;
 
-const FileStore kMemoryFiles = {Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, Leftovers,
-                                FileIdOf,          StandardInputId,     TakeHold,       NoLink,
-                                EndingsBeside};
+const FileStore kMemoryFiles = {
+    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, Leftovers, FileIdOf,
+    StandardInputId,   StandardOutputId,    TakeHold,       NoLink,    EndingsBeside};
 
 }  // namespace
 

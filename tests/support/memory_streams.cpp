@@ -48,8 +48,13 @@ bool ReadInput(char* bytes, std::size_t capacity, std::size_t& size) {
   return true;
 }
 
-const TextStreamDevice kMemoryStreams = {WriteStream, WriteCp866, WriteBytes, OutputIsTerminal,
-                                         ReadInput};
+// Streams in memory fail for no reason a system would give.
+int NoSystemError() {
+  return 0;
+}
+
+const TextStreamDevice kMemoryStreams = {WriteStream,      WriteCp866, WriteBytes,
+                                         OutputIsTerminal, ReadInput,  NoSystemError};
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 namespace transcript {
 
 inline const std::string kBanner =
-    "Регистр работ по договорам\n"
+    "Реестр работ по договорам\n"
     "Авторы: разработчики программы workreg\n"
     "Сопровождение: команда проекта workreg\n"
     "Задача #4\n\n"
