@@ -52,6 +52,11 @@ enum class Msg : std::uint8_t {
 
   AndMoreProblems,
   NotWritten,
+  // Several people on one register: a list file changed by someone else while a change was
+  // written, and one that someone else holds.
+  ChangedMeanwhile,
+  HeldBy,
+  HeldByOther,
 
   CsvNoHeader,
   CsvTooLarge,

@@ -268,6 +268,5 @@ int ImportCommand(const Request& request) {
   std::vector<std::string> problems;
   take(list, file, problems);
   if (!problems.empty()) return Refuse(std::move(problems), QuotedName(file));
-  const std::optional<WriteFailure> failed = SaveList(file, list, request.backup);
-  return failed ? FileError(QuotedName(failed->name), failed->failure) : kDone;
+  return Replaced(file, ReplaceList(file, list, nullptr, request.backup));
 }

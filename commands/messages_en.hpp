@@ -100,6 +100,10 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
 
         {Msg::AndMoreProblems, {"{2}: and {1} more problem", "{2}: and {1} more problems"}},
         {Msg::NotWritten, {"{1}: nothing written, the file is as it was"}},
+        {Msg::ChangedMeanwhile,
+         {"{1}: changed by someone else while this change was being written"}},
+        {Msg::HeldBy, {"{1}: in use by {2} on {3} (process {4}) since {5}"}},
+        {Msg::HeldByOther, {"{1}: in use: {2} is there, and it is no lock file of workreg's"}},
 
         {Msg::CsvNoHeader, {"no header row"}},
         {Msg::CsvTooLarge, {"more than {1} bytes, far more than 99 rows take"}},

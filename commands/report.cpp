@@ -1,6 +1,7 @@
 #include "commands/report.hpp"
 
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include "charset/charset.hpp"
@@ -19,6 +20,28 @@ void Complain(const std::vector<std::string>& messages) {
     told += "workreg: " + message + "\n";
   if (!told.empty()) WriteText(TextStream::Error, told);
 }
+
+namespace {
+
+// A time of the Unix epoch in the local time zone, as "2027-01-04 13:51:22".
+std::string LocalTimeText(std::int64_t seconds) {
+  const std::time_t time = seconds;
+  const std::tm* local = std::localtime(&time);
+  char text[32];
+  if (!local || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) == 0)
+    return std::to_string(seconds);
+  return text;
+}
+
+// Who holds file, as the lock file names them (its words escaped, as they come from anyone), or
+// the file in the way that is no lock file of ours.
+std::string HeldText(const std::string& shownName, const std::string& file, const Holder& holder) {
+  if (holder.token.empty()) return Say<Msg::HeldByOther>(shownName, QuotedName(LockFileOf(file)));
+  return Say<Msg::HeldBy>(shownName, EscapedName(holder.user), EscapedName(holder.machine),
+                          std::to_string(holder.process), LocalTimeText(holder.since));
+}
+
+}  // namespace
 
 int Refuse(std::vector<std::string> problems, const std::string& shownFile) {
   problems.push_back(Say<Msg::NotWritten>(shownFile));
@@ -51,6 +74,8 @@ int FileError(const std::string& shownName, const FileFailure& failure) {
   }
   switch (failure.kind) {
     case FileResult::OpenFailed:
+    case FileResult::Missing:
+    case FileResult::Held:
       Complain(Say<Msg::CannotOpen>(shownName));
       break;
     case FileResult::ReadFailed:
@@ -59,6 +84,9 @@ int FileError(const std::string& shownName, const FileFailure& failure) {
     case FileResult::WriteFailed:
     case FileResult::Done:
       Complain(Say<Msg::CannotWrite>(shownName));
+      break;
+    case FileResult::Changed:
+      Complain(Say<Msg::ChangedMeanwhile>(shownName));
       break;
   }
   return kFailed;
@@ -83,20 +111,31 @@ int Update(const std::string& file, Missing missing, const Backup& backup,
   const UpdateOutcome outcome = UpdateList(
       file, missing,
       [&](Register& list) {
+        problems.clear();  // of an attempt on a file that was changed under it
         change(list, name, problems);
         return problems.empty();
       },
       backup);
+  if (outcome.kind == UpdateOutcome::Refused) return Refuse(std::move(problems), name);
+  return Replaced(file, outcome);
+}
+
+int Replaced(const std::string& file, const UpdateOutcome& outcome) {
+  const std::string name = QuotedName(file);
   switch (outcome.kind) {
     case UpdateOutcome::Written:
       return kDone;
     case UpdateOutcome::Refused:
-      return Refuse(std::move(problems), name);
+      return kRefused;
     case UpdateOutcome::TakenInPart:
       return Refuse(UnreadParts(name, outcome.extent), name);
+    case UpdateOutcome::Held:
+      return Refuse({HeldText(name, file, outcome.holder)}, name);
     case UpdateOutcome::Failed:
       break;
   }
+  if (outcome.failure->failure.kind == FileResult::Changed)
+    return Refuse({Say<Msg::ChangedMeanwhile>(name)}, name);
   return FileError(QuotedName(outcome.failure->name), outcome.failure->failure);
 }
 

@@ -21,6 +21,9 @@ void Complain(const std::string& message);
 void Complain(const std::vector<std::string>& messages);
 // The problems found, then that the file (as QuotedName quotes it) was not written; kRefused.
 int Refuse(std::vector<std::string> problems, const std::string& shownFile);
+// What a write under the hold of file came to, told as Update tells it; its problems, when it
+// was Refused, are its caller's to tell.
+int Replaced(const std::string& file, const UpdateOutcome& outcome);
 // The message, then the hint at --help; kFailed.
 int UsageError(const std::string& message);
 // What went wrong with the file, in the system's own words where it gave a reason; kFailed.

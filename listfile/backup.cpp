@@ -110,9 +110,11 @@ std::optional<std::string> BackupNameFor(const std::string& file, const Backup& 
 }
 
 std::optional<WriteFailure> ReplaceBackingUp(const std::string& file, const Backup& backup,
-                                             const char* bytes, std::size_t size) {
+                                             const char* bytes, std::size_t size,
+                                             const AsRead* asRead) {
   if (std::optional<WriteFailure> failed = BackUp(file, backup)) return failed;
-  if (const FileOutcome failed = Files().replaceFile(file.c_str(), bytes, size))
-    return WriteFailure{file, *failed};
+  const FileOutcome failed = asRead ? Files().replaceAsRead(file.c_str(), bytes, size, *asRead)
+                                    : Files().replaceFile(file.c_str(), bytes, size);
+  if (failed) return WriteFailure{file, *failed};
   return std::nullopt;
 }

@@ -37,10 +37,11 @@ struct WriteFailure {
   FileFailure failure;
 };
 
-// Replaces the file's content with bytes by the store's safe replace, after a backup of what it
-// held where one is asked for and the file is there: a second name for it where the system
-// gives one (FileStore::linkOver), else a copy written by the same safe replace, made before the
-// file is touched, so that the file is never missing, and a failed backup leaves it as it was.
-// The failure, if any.
+// Replaces the file's content with bytes by the store's safe replace (given asRead, only over
+// the file as read), after a backup of what it held where one is asked for and the file is there: a
+// second name for it where the system gives one (FileStore::linkOver), else a copy written by the
+// same safe replace, made before the file is touched, so that the file is never missing, and a
+// failed backup leaves it as it was. The failure, if any.
 std::optional<WriteFailure> ReplaceBackingUp(const std::string& file, const Backup& backup,
-                                             const char* bytes, std::size_t size);
+                                             const char* bytes, std::size_t size,
+                                             const AsRead* asRead = nullptr);

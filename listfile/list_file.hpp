@@ -2,6 +2,7 @@
 // the byte image of one TJes, filler bytes included. No other code reads or writes one.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -42,16 +43,37 @@ std::optional<WriteFailure> SaveList(const std::string& name, const Register& li
 
 // What became of an UpdateList.
 struct UpdateOutcome {
-  enum Kind { Written, Refused, TakenInPart, Failed } kind;
+  enum Kind { Written, Refused, TakenInPart, Failed, Held } kind;
   FileExtent extent;                    // of a file TakenInPart
-  std::optional<WriteFailure> failure;  // of a load, a backup or a save that Failed
+  std::optional<WriteFailure> failure;  // of a load, a hold, a backup or a save that Failed
+  Holder holder;                        // of a file Held; no token: a file not ours in the way
 };
 
-// What to make of a name that leads to no file: an error, or an empty register (add's).
+// What to make of a name that leads to no file: an error, or an empty register (add's). Only a
+// name that the system says leads to no file is one; any other failure to read it is an error.
 enum class Missing { Fails, IsEmpty };
 
-// The one read, change and write of a list file: the file read whole (one taken only in part is
-// not written: TakenInPart), change applied, which refuses by returning false (Refused, nothing
-// written), and the register saved over the file after the backup asked for.
+// The one read, change and write of a list file, under its hold (Held when someone else keeps it
+// past wait): the file read whole (one taken only in part is not written: TakenInPart), change
+// applied, which refuses by returning false (Refused, nothing written), and the register saved
+// over the file after the backup asked for, if the file still holds what was read. One changed
+// meanwhile all the same (where the hold cannot be sure) is read again and changed anew, a few
+// times; change must so give the same answer to the same register.
 UpdateOutcome UpdateList(const std::string& name, Missing missing,
-                         const std::function<bool(Register&)>& change, const Backup& backup = {});
+                         const std::function<bool(Register&)>& change, const Backup& backup = {},
+                         std::chrono::seconds wait = kDefaultWait);
+
+// What the menu last loaded from or saved to a list file: the name, which file that was, and the
+// bytes the register took.
+struct ListSeen {
+  std::string name;
+  FileId id;
+  std::string bytes;
+};
+ListSeen SeenAs(const std::string& name, const Register& list, std::size_t bytes);
+
+// The write of a whole register over a list file, whatever it held, under its hold: import's
+// and the menu's save. Given seen, the file that seen is of (by its name or the file it leads
+// to) is not written when it no longer holds what seen says (Failed, Changed).
+UpdateOutcome ReplaceList(const std::string& name, const Register& list, const ListSeen* seen,
+                          const Backup& backup = {}, std::chrono::seconds wait = kDefaultWait);

@@ -121,6 +121,10 @@ Register TableAsRegister() {
   return list;
 }
 
+// The list file that the table was last loaded from or saved to, as it was then: a save to it
+// writes only over what the operator has seen.
+std::optional<ListSeen> seen;
+
 void Report(FileResult result, std::string_view done) {
   anyFailed = anyFailed || result != FileResult::Done;
   switch (result) {
@@ -128,6 +132,7 @@ void Report(FileResult result, std::string_view done) {
       Write(done);
       break;
     case FileResult::OpenFailed:
+    case FileResult::Missing:
       Write(u8"\nОшибка открытия файла!"_cp866);
       break;
     case FileResult::WriteFailed:
@@ -136,8 +141,27 @@ void Report(FileResult result, std::string_view done) {
     case FileResult::ReadFailed:
       Write(u8"\nОшибка чтения файла!"_cp866);
       break;
+    case FileResult::Held:
+      Write(u8"\nФайл занят другим пользователем! Ничего не записано."_cp866);
+      break;
+    case FileResult::Changed:
+      Write(
+          u8"\nФайл изменён другим пользователем после загрузки! Ничего не записано.\n"
+          u8"Сохраните список под другим именем или загрузите файл заново."_cp866);
+      break;
   }
   Pause();
+}
+
+// The save under the hold; to the file last loaded or saved, only if nobody changed it since.
+// What was saved is then the file seen.
+FileResult SaveHeld(const char* name) {
+  const Register list = TableAsRegister();
+  const UpdateOutcome outcome = ReplaceList(name, list, seen ? &*seen : nullptr);
+  if (outcome.kind == UpdateOutcome::Held) return FileResult::Held;
+  if (outcome.failure) return outcome.failure->failure.kind;
+  seen = SeenAs(name, list, static_cast<std::size_t>(n) * sizeof(TJes));
+  return FileResult::Done;
 }
 
 }  // namespace
@@ -146,12 +170,8 @@ void SaveListToFile() {
   ClrScr();
   Write(u8"Сохранение списка в файл:\n\n"_cp866);
   SystemName name;
-  FileResult result = FileResult::OpenFailed;
-  if (AskFileName(name)) {
-    const FileOutcome failure = SaveList(name, TableAsRegister());
-    result = failure ? failure->kind : FileResult::Done;
-  }
-  Report(result, u8"\n Вывод в файл завершен."_cp866);
+  Report(AskFileName(name) ? SaveHeld(name) : FileResult::OpenFailed,
+         u8"\n Вывод в файл завершен."_cp866);
 }
 
 namespace {
@@ -166,6 +186,7 @@ FileResult LoadFrom(const char* name) {
   // A short last record still lands in the slot after the list, outside it.
   std::memcpy(&T[1], loaded.list.Slots().data(), loaded.bytes);
   n = loaded.list.Count();
+  seen = SeenAs(name, loaded.list, loaded.bytes);
   return FileResult::Done;
 }
 
@@ -273,4 +294,5 @@ void ResetMenu() {
   std::memset(T, 0, sizeof T);
   n = 0;
   anyFailed = false;
+  seen.reset();
 }

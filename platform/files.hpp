@@ -3,6 +3,7 @@
 // save and the leftovers of one cut off.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,10 +11,26 @@
 #include <string_view>
 #include <vector>
 
+#include "hold/hold.hpp"
+
 #include "records/records.hpp"
 
-// What became of a file operation; the commands turn it into the operator's message.
-enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed };
+// What became of a file operation; the commands turn it into the operator's message. Changed:
+// the file was no longer what it had been read as, and nothing was written. Missing: a read's
+// name leads to no file, as the system says outright (any other failure to open is OpenFailed).
+// Held: someone else holds the file for a change past the wait (hold/hold.hpp).
+enum class FileResult { Done, OpenFailed, WriteFailed, ReadFailed, Changed, Missing, Held };
+
+// A list file as a change read it under the hold: its bytes, or none when there was no file.
+// A replace compares the file with it once more just before the new content takes its name,
+// for the folders where no lock is sure (the FUSE SMB client); the content alone tells, since
+// a file written again with the same bytes has lost nobody's change. until is how long a
+// replace that a reader of the file keeps from happening (Windows) is tried again.
+struct AsRead {
+  bool exists = false;
+  std::string_view bytes;
+  std::chrono::steady_clock::time_point until;
+};
 
 // What refused a file's use, so that its message can name it: the file itself; the folder that
 // holds it, which takes no new file beside it to replace it with (a read-only folder, /proc); or
@@ -73,6 +90,9 @@ inline bool SameFile(const FileId& a, const FileId& b) {
 struct FileStore {
   // Replaces the file's content with bytes, so that a failure leaves the earlier file untouched.
   FileOutcome (*replaceFile)(const char* name, const char* bytes, std::size_t size);
+  // The same, only if the file is still asRead; Changed otherwise.
+  FileOutcome (*replaceAsRead)(const char* name, const char* bytes, std::size_t size,
+                               const AsRead& asRead);
   // Reads the file's first bytes, up to capacity, into bytes; size is how many arrived. Given
   // extent, also tells how large the file is (see FileExtent) without reading it to its end.
   FileOutcome (*readFile)(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
@@ -84,6 +104,10 @@ struct FileStore {
   FileId (*standardInputId)();
   // The disk file that standard output is written to; unknown for a terminal, a pipe or a device.
   FileId (*standardOutputId)();
+  // Takes the hold of the named list file for a change (hold/hold.hpp); nothing to hold for
+  // what is no regular file.
+  HoldResult (*takeHold)(const char* name, std::chrono::steady_clock::duration wait, Hold& hold,
+                         Holder& holder, int& error);
   // A second name, linkName, for the file that name leads to, put in place of whatever linkName
   // named at once; false, with nothing changed, where the system makes no such link (another
   // file system, one without hard links, a folder that cannot be written).
@@ -124,7 +148,7 @@ bool IsTemporaryNameOf(std::string_view entry, std::string_view target);
 // A platform file's replace and read as the store gives them: the system's code for why a call
 // failed (errno, GetLastError's), which the platform file keeps through its cleanup, and what
 // refused, read the moment the call returns into its outcome.
-template <FileResult (*Replace)(const char*, const char*, std::size_t),
+template <FileResult (*Replace)(const char*, const char*, std::size_t, const AsRead*),
           FileResult (*Read)(const char*, char*, std::size_t, std::size_t&, FileExtent*),
           int (*SystemError)(), Refuser (*WhatRefused)()>
 struct FilesTellingWhy {
@@ -133,7 +157,11 @@ struct FilesTellingWhy {
     return FileFailure{result, SystemError(), WhatRefused()};
   }
   static FileOutcome ReplaceFile(const char* name, const char* bytes, std::size_t size) {
-    return Told(Replace(name, bytes, size));
+    return Told(Replace(name, bytes, size, nullptr));
+  }
+  static FileOutcome ReplaceAsRead(const char* name, const char* bytes, std::size_t size,
+                                   const AsRead& asRead) {
+    return Told(Replace(name, bytes, size, &asRead));
   }
   static FileOutcome ReadFile(const char* name, char* bytes, std::size_t capacity,
                               std::size_t& size, FileExtent* extent) {

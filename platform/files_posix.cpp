@@ -43,6 +43,8 @@
 //   linkat AT_SYMLINK_FOLLOW      a backup as a second name of the file a save then replaces,
 //                                 renamed over the backup's name: its owner, permissions and
 //                                 bytes as they were, whatever its size
+//   openat O_RDONLY, read         a change's target read once more just before the rename, to
+//                                 find it as the change read it
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -57,6 +59,8 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/files.hpp"
 #include "platform/signals.hpp"
@@ -109,10 +113,12 @@ volatile std::sig_atomic_t temporaryExists = 0;
 // its course at once, as it would without the handler.
 void OnEndingSignal(int number) {
   if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
+  RemoveHeldLockFile();
   RaiseWithDefaultAction(number);
 }
 
-// The handler is put in place by the first save that names its file from the start and stays
+// The handler is put in place by the first save that names its file from the start, or the
+// first hold of a list file, whose lock file it removes, and stays
 // for the run, never put back: a call for each of the fifty-odd ending signals at every save
 // would cost it more than its writes, and the end of the run needs no earlier action back. A save
 // then only marks its temporary file. The signals of a failed write are ignored by then, and keep
@@ -264,18 +270,33 @@ FileResult WriteInPlace(int fd, const char* bytes, std::size_t size) {
   return close(fd) == 0 && written ? FileResult::Done : FileResult::WriteFailed;
 }
 
-// The records in a new file beside the target, which replaces it once they are all on the disk.
-// None when the file was made without a name and the system would not give it one.
+// Whether the target in folder still holds what asRead says: none, or the same bytes.
+bool StillAsRead(int folder, const char* name, const AsRead& asRead) {
+  const int fd = openat(folder, name, O_RDONLY | kOpenFlags);
+  if (fd < 0) return errno == ENOENT && !asRead.exists;
+  std::string now(asRead.bytes.size() + 1, '\0');
+  std::size_t size = 0;
+  const bool same = asRead.exists && ReadAll(fd, now.data(), now.size(), size) &&
+                    std::string_view(now.data(), size) == asRead.bytes;
+  close(fd);
+  return same;
+}
+
+// The records in a new file beside the target, which replaces it once they are all on the disk,
+// and, given asRead, only if the target is still as read. None when the file was made without a
+// name and the system would not give it one.
 std::optional<FileResult> WriteReplacement(int folder, const char* name,
                                            const struct stat* existing, const char* bytes,
-                                           std::size_t size, Naming naming) {
+                                           std::size_t size, Naming naming, const AsRead* asRead) {
   // A new list file gets what the umask leaves of 0666, as "wb" gives any new file.
   TemporaryFile temporary(folder, name, existing ? S_IRUSR | S_IWUSR : 0666, naming);
   if (!temporary.Created()) return RefusedBy(Refuser::Folder, FileResult::OpenFailed);
   bool written = (!existing || fchmod(temporary.fd(), existing->st_mode & 07777) == 0) &&
                  WriteAll(temporary.fd(), bytes, size) && fsync(temporary.fd()) == 0;
   if (written && !temporary.Name(name)) return std::nullopt;
-  if (!temporary.Close() || !written || !temporary.RenameOver(name)) return FileResult::WriteFailed;
+  if (!temporary.Close() || !written) return FileResult::WriteFailed;
+  if (asRead && !StillAsRead(folder, name, *asRead)) return Failed(0, FileResult::Changed);
+  if (!temporary.RenameOver(name)) return FileResult::WriteFailed;
   // Where the file system cannot sync a folder, the rename is as safe as it gets. Any other
   // failure is reported, although the new content is in place: it may not survive a power cut.
   bool synced =
@@ -284,10 +305,11 @@ std::optional<FileResult> WriteReplacement(int folder, const char* name,
 }
 
 FileResult ReplaceFile(int folder, const char* name, const struct stat* existing, const char* bytes,
-                       std::size_t size) {
+                       std::size_t size, const AsRead* asRead) {
   std::optional<FileResult> result =
-      WriteReplacement(folder, name, existing, bytes, size, Naming::Late);
-  if (!result) result = WriteReplacement(folder, name, existing, bytes, size, Naming::AtOnce);
+      WriteReplacement(folder, name, existing, bytes, size, Naming::Late, asRead);
+  if (!result)
+    result = WriteReplacement(folder, name, existing, bytes, size, Naming::AtOnce, asRead);
   return result.value_or(FileResult::WriteFailed);
 }
 
@@ -300,14 +322,15 @@ bool IsFifo(int folder, const char* name) {
   return fifo;
 }
 
-FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::size_t size) {
+FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::size_t size,
+                        const AsRead* asRead) {
   if (*name == '\0') return Failed(EISDIR);  // "name/" names a folder
   int target = openat(folder, name, O_WRONLY | kOpenFlags);
   if (target < 0) {
     if (errno == ENXIO && IsFifo(folder, name))
       return RefusedBy(Refuser::NoReader, FileResult::OpenFailed);
     if (errno != ENOENT) return FileResult::OpenFailed;
-    return ReplaceFile(folder, name, nullptr, bytes, size);
+    return ReplaceFile(folder, name, nullptr, bytes, size, asRead);
   }
   struct stat status = {};
   if (fstat(target, &status) != 0) {
@@ -316,7 +339,7 @@ FileResult SaveInFolder(int folder, const char* name, const char* bytes, std::si
   }
   if (!S_ISREG(status.st_mode)) return WriteInPlace(target, bytes, size);
   close(target);
-  return ReplaceFile(folder, name, &status, bytes, size);
+  return ReplaceFile(folder, name, &status, bytes, size, asRead);
 }
 
 // The name, its links followed, in path; then its folder opened (the result, or -1) and target
@@ -329,7 +352,8 @@ int OpenTargetFolder(const char* name, char (&path)[PATH_MAX], const char*& targ
   return OpenFolder(path, target);
 }
 
-FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size) {
+FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size,
+                           const AsRead* asRead) {
   // Ignored before the first save puts the ending signals' handler in place, which so leaves
   // them alone.
   SignalActions ignored(kWriteSignals, SIG_IGN);
@@ -338,7 +362,7 @@ FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size
   const char* target;
   int folder = OpenTargetFolder(name, path, target);
   if (folder < 0) return FileResult::OpenFailed;
-  FileResult result = SaveInFolder(folder, target, bytes, size);
+  FileResult result = SaveInFolder(folder, target, bytes, size, asRead);
   close(folder);
   return result;
 }
@@ -379,7 +403,7 @@ FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std
   refuser = Refuser::File;
   struct stat status = {};
   FileToRead input{OpenToRead(name, bytes, capacity, size, status)};
-  if (input.fd < 0) return FileResult::OpenFailed;
+  if (input.fd < 0) return errno == ENOENT ? FileResult::Missing : FileResult::OpenFailed;
   std::optional<std::uint64_t> regularSize;
   if (S_ISREG(status.st_mode)) regularSize = static_cast<std::uint64_t>(status.st_size);
   FileResult result = ReadOpenFile(input, regularSize, bytes, capacity, size, extent);
@@ -489,6 +513,15 @@ Refuser LastRefuser() {
   return refuser;
 }
 
+// A device or a FIFO is written in place, where nothing can be compared or held beside it.
+HoldResult TakeListFileHold(const char* name, std::chrono::steady_clock::duration wait, Hold& hold,
+                            Holder& holder, int& error) {
+  struct stat status = {};
+  if (stat(name, &status) == 0 && !S_ISREG(status.st_mode)) return HoldResult::Taken;
+  HandleEndingSignals();
+  return TakeHold(name, wait, hold, holder, error);
+}
+
 }  // namespace
 
 int SystemError() {
@@ -497,5 +530,6 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError, LastRefuser>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,   LeftoversOf, FileIdOf,
-                                StandardInputId,   StandardOutputId, LinkOver,    EndingsBeside};
+const FileStore kSystemFiles = {
+    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile,   LeftoversOf, FileIdOf,
+    StandardInputId,   StandardOutputId,    TakeListFileHold, LinkOver,    EndingsBeside};

@@ -22,7 +22,12 @@
 //   SetConsoleCtrlHandler, SRWLOCK      Ctrl+C, Ctrl+Break or a closed console during a save
 //                                       removes the temporary file before the program ends; the
 //                                       handler runs on a thread of its own
-//   ReadFile, GetFileSizeEx             a load, with its read errors; a disk file's size
+//   ReadFile, GetFileSizeEx             a load, with its read errors; a disk file's size; opened
+//                                       with delete sharing, so that a reader never keeps a
+//                                       change from replacing the file
+//   MoveFileExW again, Sleep            a replace that another program's open without delete
+//                                       sharing keeps from happening, tried again while a
+//                                       change may wait
 //   FindFirstFileExW                    the temporary files that saves left beside a list file,
 //                                       and the numbers that its numbered backups have taken;
 //                                       CompareStringOrdinal, case apart, as the system compares
@@ -35,10 +40,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "charset/charset.hpp"
 #include "platform/files.hpp"
@@ -84,6 +91,7 @@ namespace {
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kRenameRetryMilliseconds = 20;
 
 // The name in UTF-16; none when it is no UTF-8.
 std::optional<std::wstring> ToWide(const char* utf8) {
@@ -197,6 +205,7 @@ void RemoveTemporaryFile() {
 // meanwhile the save can no longer rename it over the list file.
 BOOL WINAPI OnConsoleEnding(DWORD) {
   RemoveTemporaryFile();
+  RemoveHeldLockFile();
   return FALSE;  // the default handler then ends the program, as it would have
 }
 
@@ -238,21 +247,43 @@ class TemporaryFile {
     return closed;
   }
   // The target could be opened for writing a moment ago, so a replace refused access now is
-  // one that another program's open of it, without delete sharing, stands in the way of.
-  bool RenameOver(const std::wstring& target) {
+  // one that another program's open of it, without delete sharing, stands in the way of: tried
+  // again until until.
+  bool RenameOver(const std::wstring& target, std::chrono::steady_clock::time_point until) {
+    for (;;) {
+      if (Renamed(target)) return true;
+      if (GetLastError() == ERROR_ACCESS_DENIED) SetLastError(ERROR_SHARING_VIOLATION);
+      if (GetLastError() != ERROR_SHARING_VIOLATION || std::chrono::steady_clock::now() >= until)
+        return false;
+      Sleep(kRenameRetryMilliseconds);
+    }
+  }
+
+ private:
+  bool Renamed(const std::wstring& target) {
     TemporaryLock held;
     if (!temporary.exists || !MoveFileExW(temporary.name.c_str(), target.c_str(),
-                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      if (GetLastError() == ERROR_ACCESS_DENIED) SetLastError(ERROR_SHARING_VIOLATION);
+                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return false;
-    }
     temporary.exists = false;
     return true;
   }
 
- private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
+
+// Whether the file at path still holds what asRead says: none, or the same bytes.
+bool StillAsRead(const std::wstring& path, const AsRead& asRead) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND && !asRead.exists;
+  std::string now(asRead.bytes.size() + 1, '\0');
+  std::size_t size = 0;
+  const bool same = asRead.exists && ReadAll(file, now.data(), now.size(), size) &&
+                    std::string_view(now.data(), size) == asRead.bytes;
+  CloseHandle(file);
+  return same;
+}
 
 // The new file is to show as the target did (or, for a new list file, as any new file does), not
 // hidden as it was made.
@@ -266,14 +297,19 @@ bool TakeMarks(HANDLE file, DWORD marks) {
 // The records go to a new file beside the target, which replaces the target only once all of
 // them are on the disk; on any failure the new file is removed and the target is untouched.
 FileResult WriteReplacement(const std::wstring& path, DWORD marks, const char* bytes,
-                            std::size_t size) {
+                            std::size_t size, const AsRead* asRead) {
   TemporaryFile file(path);
   if (!file.Created()) return FileResult::OpenFailed;
   // Hidden for as long as it can be, the flush to the disk included.
   bool written = WriteAll(file.handle(), bytes, size) && FlushFileBuffers(file.handle()) &&
                  TakeMarks(file.handle(), marks);
-  if (!file.Close() || !written || !file.RenameOver(path)) return FileResult::WriteFailed;
-  return FileResult::Done;
+  if (!file.Close() || !written) return FileResult::WriteFailed;
+  if (asRead && !StillAsRead(path, *asRead)) {
+    SetLastError(ERROR_SUCCESS);
+    return FileResult::Changed;
+  }
+  const auto until = asRead ? asRead->until : std::chrono::steady_clock::time_point{};
+  return file.RenameOver(path, until) ? FileResult::Done : FileResult::WriteFailed;
 }
 
 // A name that is no UTF-8 names no file.
@@ -282,14 +318,15 @@ FileResult BadName() {
   return FileResult::OpenFailed;
 }
 
-FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size) {
+FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size,
+                           const AsRead* asRead) {
   std::optional<std::wstring> typed = ToWide(name);
   if (!typed) return BadName();
   // Opened for writing but not cut: only to learn what the target is, and that it may be written.
-  HANDLE target = CreateFileW(typed->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE target = CreateFileW(typed->c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (target == INVALID_HANDLE_VALUE)
-    return GetLastError() == ERROR_FILE_NOT_FOUND ? WriteReplacement(*typed, 0, bytes, size)
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? WriteReplacement(*typed, 0, bytes, size, asRead)
                                                   : FileResult::OpenFailed;
   if (GetFileType(target) != FILE_TYPE_DISK) return WriteInPlace(target, bytes, size);
   std::optional<std::wstring> path = ReplacedPath(target, *typed);
@@ -301,16 +338,17 @@ FileResult ReplaceListFile(const char* name, const char* bytes, std::size_t size
     SetLastError(cause);
     return FileResult::OpenFailed;
   }
-  return WriteReplacement(*path, file.dwFileAttributes & kKeptAttributes, bytes, size);
+  return WriteReplacement(*path, file.dwFileAttributes & kKeptAttributes, bytes, size, asRead);
 }
 
 FileResult ReadListFile(const char* name, char* bytes, std::size_t capacity, std::size_t& size,
                         FileExtent* extent) {
   std::optional<std::wstring> typed = ToWide(name);
   if (!typed) return BadName();
-  FileToRead input{CreateFileW(typed->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (input.handle == INVALID_HANDLE_VALUE) return FileResult::OpenFailed;
+  FileToRead input{CreateFileW(typed->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (input.handle == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? FileResult::Missing : FileResult::OpenFailed;
   std::optional<std::uint64_t> regularSize;
   LARGE_INTEGER length;
   if (GetFileType(input.handle) == FILE_TYPE_DISK && GetFileSizeEx(input.handle, &length))
@@ -364,6 +402,18 @@ FileId StandardInputId() {
 
 FileId StandardOutputId() {
   return IdOf(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+// A device or a pipe is written in place, where nothing can be compared or held beside it.
+HoldResult TakeListFileHold(const char* name, std::chrono::steady_clock::duration wait, Hold& hold,
+                            Holder& holder, int& error) {
+  std::optional<std::wstring> typed = ToWide(name);
+  if (!typed) return TakeHold(name, wait, hold, holder, error);
+  HANDLE file = CreateFileW(typed->c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool device = file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK;
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return device ? HoldResult::Taken : TakeHold(name, wait, hold, holder, error);
 }
 
 // Whether entry is a temporary file's name; kept is "." + the target's kept part + ".", which
@@ -465,5 +515,6 @@ int SystemError() {
 
 using Told = FilesTellingWhy<ReplaceListFile, ReadListFile, SystemError, TheFileItself>;
 
-const FileStore kSystemFiles = {Told::ReplaceFile, Told::ReadFile,   LeftoversOf, FileIdOf,
-                                StandardInputId,   StandardOutputId, NoLink,      EndingsBeside};
+const FileStore kSystemFiles = {
+    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile,   LeftoversOf, FileIdOf,
+    StandardInputId,   StandardOutputId,    TakeListFileHold, NoLink,      EndingsBeside};

@@ -236,6 +236,9 @@ TEST(CommandLine, NeverAbortsForWantOfMemory) {
     GTEST_SKIP() << "this build cannot run in a limited address space (a sanitizer's)";
   for (rlim_t kilobytes = 3072; kilobytes <= 8192; kilobytes += 8) {
     const int status = StatusWithin(kilobytes << 10, folder.path, {"list", "works.dat", "x"});
+    // Where even --version ends on the same signal, the loader crashed before the program ran.
+    if (status > 128 && StatusWithin(kilobytes << 10, folder.path, {"--version"}) == status)
+      continue;
     EXPECT_TRUE(status == 2 || status == 127) << kilobytes << " KiB: status " << status;
   }
   EXPECT_EQ(ReadFileBytes(folder.path / "works.dat"), kWorks);

@@ -269,8 +269,12 @@ TEST(PipedSession, OutputToAFullDiskIsToldAndFails) {
   EXPECT_EQ(FilesIn(folder.path), (Folder{{"list.dat", kBrick}}));
 }
 
-// How many bytes a file that some process holds open in folder has, the list file apart; -1
-// when there is none. A file made without a name shows as one too.
+// The lock file of the save's hold, which kill -9 leaves, as it leaves any lock, for the next
+// change to take over.
+const std::string kLockFile = ".list.dat.lock";
+
+// How many bytes a file that some process holds open in folder has, the list file and its lock
+// file apart; -1 when there is none. A file made without a name shows as one too.
 off_t OpenTemporarySize(const fs::path& folder) {
   std::error_code ignored;
   for (const fs::directory_entry& process : fs::directory_iterator("/proc", ignored))
@@ -278,7 +282,8 @@ off_t OpenTemporarySize(const fs::path& folder) {
       const fs::path file = fs::read_symlink(fd.path(), ignored);
       struct stat status = {};
       if (file.parent_path() == folder && file.filename() != "list.dat" &&
-          stat(fd.path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
+          file.filename() != kLockFile && stat(fd.path().c_str(), &status) == 0 &&
+          S_ISREG(status.st_mode))
         return status.st_size;
     }
   return -1;
@@ -300,10 +305,11 @@ TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndNothingOrAHiddenTemporaryOne
   pid_t child = StartProcess(run, nowhere, nowhere);
   close(nowhere);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  // All but the list file.
+  // All but the list file and its hold's lock file.
   auto othersIn = [&] {
     Folder files = FilesIn(folder.path);
     files.erase("list.dat");
+    files.erase(kLockFile);
     return files;
   };
   // Held at the flush, with every record in the new file: a save that never got there, or that

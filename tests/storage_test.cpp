@@ -154,8 +154,10 @@ void Set(char (&field)[Width], const std::string& utf8) {
   std::memcpy(field, cp866.c_str(), cp866.size() + 1);
 }
 
-// Records whose fields hold short values over the leftovers of longer ones.
+// Records whose fields hold short values over the leftovers of longer ones, in a run of their
+// own, which has seen no list file, and so none that the test changes behind its back.
 void FillTable(int count) {
+  ResetMenu();
   for (int i = 1; i <= count; ++i) {
     std::memset(&T[i], '~', kRecord);
     Set(T[i].Pribil, std::to_string(1500 * i));
@@ -637,9 +639,9 @@ TEST_F(ListFile, ReplacedFileKeepsItsPermissionBits) {
       {"new file, umask 022", 0, 022, 0644},
       {"new file, umask 027", 0, 027, 0640},
   };
-  FillTable(1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    FillTable(1);
     std::remove("list.dat");
     if (c.existing) {
       WriteFileBytes("list.dat", "old");
@@ -867,6 +869,8 @@ TEST_F(TemporaryName, KillNineInTheMiddleOfASave) {
     const std::vector<Leftover> leftovers = kSystemFiles.leftovers("list.dat");
     std::set<std::string> entries = Entries();
     entries.erase("list.dat");
+    // kill -9 leaves the hold's lock file, as it leaves any lock; the next save takes it over.
+    EXPECT_EQ(entries.erase(LockFileOf("list.dat")), 1u);
     ASSERT_EQ(entries.size(), c.leftBehind ? 1u : 0u);
     ASSERT_EQ(leftovers.size(), entries.size());
     if (!c.leftBehind) continue;
@@ -1183,3 +1187,33 @@ TEST_F(ListFile, StandardInputIdTellsTheFileItComesFrom) {
 }
 
 }  // namespace
+
+// A replace under the hold writes only over the file as it was read: one changed, made or gone
+// since is left as it is, and nothing of the replace stays in the folder.
+TEST_F(ListFile, ReplaceAsReadWritesOnlyOverTheFileAsItWasRead) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> there;  // the file's bytes now; none: no file
+    AsRead asRead;
+    FileResult result;
+  };
+  const Case cases[] = {
+      {"still none", std::nullopt, {false, {}, {}}, FileResult::Done},
+      {"still as read", "old", {true, "old", {}}, FileResult::Done},
+      {"changed since", "new", {true, "old", {}}, FileResult::Changed},
+      {"grown since", "oldest", {true, "old", {}}, FileResult::Changed},
+      {"made since", "new", {false, {}, {}}, FileResult::Changed},
+      {"gone since", std::nullopt, {true, "old", {}}, FileResult::Changed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("list.dat");
+    if (c.there) WriteFileBytes("list.dat", *c.there);
+    const FileOutcome outcome = kSystemFiles.replaceAsRead("list.dat", "written", 7, c.asRead);
+    EXPECT_EQ(outcome ? outcome->kind : FileResult::Done, c.result);
+    const std::string expected = c.result == FileResult::Done ? "written" : c.there.value_or("");
+    EXPECT_EQ(ReadFileBytes("list.dat"), expected);
+    EXPECT_EQ(fs::exists("list.dat"), c.result == FileResult::Done || c.there.has_value());
+    EXPECT_EQ(Entries().size(), fs::exists("list.dat") ? 1U : 0U);
+  }
+}

@@ -3,10 +3,12 @@
 # although a plain build leaves the tests out without them: a check must never run fewer tests
 # unnoticed.
 
-# The workbooks' libraries; openpyxl and LibreOffice read back what the program writes, and
-# LibreOffice saves the workbooks that it then imports.
+# The races test mounts one folder twice over sshfs from an sshd of its own. The workbooks'
+# libraries; openpyxl and LibreOffice read back what the program writes, and LibreOffice saves
+# the workbooks that it then imports.
 check_packages() {
-  echo libxlsxwriter-dev libzip-dev libexpat1-dev python3-openpyxl libreoffice-calc-nogui
+  echo openssh-server sshfs libxlsxwriter-dev libzip-dev libexpat1-dev python3-openpyxl \
+    libreoffice-calc-nogui
 }
 
 check_run() {

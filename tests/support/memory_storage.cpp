@@ -49,9 +49,13 @@ void RequireMenuSave(const char* name, std::size_t size) {
           "a save writes whole records, at most 99 of them");
 }
 
-FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size) {
+// Given asRead, only over the file as it was read.
+FileResult ReplaceFile(const char* name, const char* bytes, std::size_t size,
+                       const AsRead* asRead) {
   if (caller == memory_storage::Caller::Menu) RequireMenuSave(name, size);
   File* file = Find(name);
+  if (asRead && (file ? !asRead->exists || file->bytes != asRead->bytes : asRead->exists))
+    return FileResult::Changed;
   if (!file) {
     if (fileCount == files.size()) return FileResult::OpenFailed;
     file = &files[fileCount++];
@@ -66,7 +70,7 @@ FileResult ReadFile(const char* name, char* bytes, std::size_t capacity, std::si
                     FileExtent* extent) {
   if (caller == memory_storage::Caller::Menu) RequireTypedName(name);
   const File* file = Find(name);
-  if (!file) return FileResult::OpenFailed;
+  if (!file) return FileResult::Missing;
   if (extent) *extent = {file->bytes.size(), true};
   size = std::min(capacity, file->bytes.size());
   std::memcpy(bytes, file->bytes.data(), size);
@@ -129,10 +133,17 @@ Refuser TheFileItself() {
   return Refuser::File;
 }
 
+// Nobody else holds a file in memory.
+HoldResult TakeHold(const char* /*name*/, std::chrono::steady_clock::duration /*wait*/,
+                    Hold& /*hold*/, Holder& /*holder*/, int& /*error*/) {
+  return HoldResult::Taken;
+}
+
 using Told = FilesTellingWhy<ReplaceFile, ReadFile, NoSystemError, TheFileItself>;
 
-const FileStore kMemoryFiles = {Told::ReplaceFile, Told::ReadFile,   Leftovers, FileIdOf,
-                                StandardInputId,   StandardOutputId, NoLink,    EndingsBeside};
+const FileStore kMemoryFiles = {
+    Told::ReplaceFile, Told::ReplaceAsRead, Told::ReadFile, Leftovers, FileIdOf,
+    StandardInputId,   StandardOutputId,    TakeHold,       NoLink,    EndingsBeside};
 
 }  // namespace
 

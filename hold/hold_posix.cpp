@@ -1,0 +1,286 @@
+// The hold's lock files on POSIX systems (Linux).
+//
+// Relies on:
+//   open O_CREAT | O_EXCL         the lock file made only where there is none; sshfs tells one
+//                                 that is there as EPERM, which lstat then tells apart
+//   fcntl F_OFD_SETLK, F_OFD_GETLK the system's lock, on one byte far past the text: held by the
+//                                 open file itself, so that any other open, in this process or
+//                                 another, and wine's LockFileEx, sees it, and freed by the
+//                                 kernel when the holder dies
+//   fstatfs                       the file systems whose locks are seen on one mount only
+//                                 (FUSE, NFS, SMB/CIFS, 9p, Ceph): there a free lock proves
+//                                 nothing
+//   pwrite, fdatasync             the text written, and written again by the refresher; its
+//                                 bytes are what others must see, not its times
+//   unlink                        the lock file of the hold in force removed by the list file's
+//                                 ending-signal handler
+//   kill(0), /proc/<pid>/stat     whether a process of this machine lives, and since when
+//   /proc/sys/kernel/random/boot_id, /proc/self/ns/pid
+//                                 which processes a process id is one of: this boot of this
+//                                 machine, in this process id namespace
+//   getpwuid_r, gethostname       the holder's user and machine
+//   pthread_sigmask               the refresher's thread takes no signal, which the list file's
+//                                 handlers must meet on the thread whose save they tidy up
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "hold/hold.hpp"
+
+struct OpenLockFile {
+  int fd;
+};
+
+void LockFileClose::operator()(OpenLockFile* file) const {
+  close(file->fd);
+  delete file;
+}
+
+struct Refresher {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::jthread thread;
+};
+
+void RefresherStop::operator()(Refresher* refresher) const {
+  refresher->thread.request_stop();
+  refresher->wake.notify_all();
+  refresher->thread.join();
+  delete refresher;
+}
+
+const std::string_view kFolderSeparators = "/";
+
+namespace {
+
+// The lock file of the hold in force, as the ending-signal handler sees it.
+char heldLockName[PATH_MAX];
+volatile std::sig_atomic_t lockHeld = 0;
+
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+constexpr std::size_t kMostText = 4096;  // far more than a lock file of ours holds
+// Not in linux/magic.h: the SMB2/3 and CIFS clients' and Ceph's.
+constexpr long kSmb2Magic = 0xFE534D42;
+constexpr long kCifsMagic = 0xFF534D42;
+constexpr long kCephMagic = 0x00C36400;
+constexpr std::array<long, 7> kLocksOnOneMount = {
+    FUSE_SUPER_MAGIC, NFS_SUPER_MAGIC, SMB_SUPER_MAGIC, kSmb2Magic,
+    kCifsMagic,       V9FS_MAGIC,      kCephMagic};
+
+struct flock SystemLock(short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(kSystemLockOffset);
+  lock.l_len = 1;
+  return lock;
+}
+
+bool WriteAt0(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote =
+        pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+std::string FirstLineOf(const char* path) {
+  std::ifstream file(path);
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+std::string UserName() {
+  std::array<char, 4096> buffer{};
+  struct passwd entry = {};
+  struct passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    return found->pw_name;
+  return std::to_string(geteuid());
+}
+
+std::string MachineName() {
+  std::array<char, 256> name{};
+  if (gethostname(name.data(), name.size() - 1) != 0) return {};
+  return name.data();
+}
+
+// This boot of this machine, and the process id namespace: none where the system does not say,
+// and a holder is then never judged by its process.
+std::string ProcessSpace() {
+  const std::string boot = FirstLineOf("/proc/sys/kernel/random/boot_id");
+  std::array<char, 64> ns{};
+  const ssize_t length = readlink("/proc/self/ns/pid", ns.data(), ns.size() - 1);
+  if (boot.empty() || length <= 0) return {};
+  return "posix " + boot + " " + std::string(ns.data(), static_cast<std::size_t>(length));
+}
+
+// The process's start time, in clock ticks after the boot: the 22nd field of its stat, counted
+// after the command's name in parentheses, which may itself hold spaces and parentheses.
+std::optional<std::uint64_t> StartOf(std::uint64_t process) {
+  std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+  std::string stat;
+  std::getline(file, stat);
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22; ++i)
+    fields >> field;
+  std::uint64_t start = 0;
+  if (!fields || !(std::istringstream(field) >> start)) return std::nullopt;
+  return start;
+}
+
+}  // namespace
+
+void RemoveHeldLockFile() {
+  if (lockHeld) unlink(heldLockName);
+}
+
+void NoteHeld(const std::string& lockName) {
+  if (lockName.size() >= sizeof heldLockName) return;
+  lockName.copy(heldLockName, lockName.size());
+  heldLockName[lockName.size()] = '\0';
+  lockHeld = 1;
+}
+
+void NoteReleased() {
+  lockHeld = 0;
+}
+
+Holder ThisProcess() {
+  Holder self;
+  self.user = UserName();
+  self.machine = MachineName();
+  self.process = static_cast<std::uint64_t>(getpid());
+  self.space = ProcessSpace();
+  self.started = StartOf(self.process).value_or(0);
+  return self;
+}
+
+ProcessState StateOf(std::string_view space, std::uint64_t process, std::uint64_t started) {
+  static const std::string ours = ProcessSpace();
+  if (ours.empty() || space != ours || process == 0 || process > INT32_MAX)
+    return ProcessState::Unknown;
+  if (kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH) return ProcessState::Gone;
+  const std::optional<std::uint64_t> start = StartOf(process);
+  if (!start) return ProcessState::Unknown;
+  return *start == started ? ProcessState::Alive : ProcessState::Gone;
+}
+
+Made MakeLockFile(const std::string& name, std::string_view content, LockFilePtr& file,
+                  int& error) {
+  // Made before the file, so that running out of memory leaves none behind.
+  auto made = std::make_unique<OpenLockFile>(OpenLockFile{-1});
+  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
+  if (fd < 0) {
+    error = errno;
+    struct stat status = {};
+    if (error == EEXIST || (error == EPERM && lstat(name.c_str(), &status) == 0))
+      return Made::Exists;
+    return Made::Failed;
+  }
+  made->fd = fd;
+  file.reset(made.release());
+  // The system's lock first: a text that can be read is then always under it.
+  struct flock lock = SystemLock(F_WRLCK);
+  fcntl(fd, F_OFD_SETLK, &lock);
+  if (WriteAt0(fd, content) && fdatasync(fd) == 0) return Made::Made;
+  error = errno;
+  unlink(name.c_str());
+  file.reset();
+  return Made::Failed;
+}
+
+bool RewriteLockFile(OpenLockFile& file, std::string_view content) {
+  return WriteAt0(file.fd, content);
+}
+
+std::unique_ptr<Refresher, RefresherStop> StartRefresher(void (*tick)(void*), void* context) {
+  auto refresher = std::make_unique<Refresher>();
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  try {
+    refresher->thread =
+        std::jthread([tick, context, shared = refresher.get()](const std::stop_token& stop) {
+          std::unique_lock lock(shared->mutex);
+          while (!shared->wake.wait_for(lock, stop, kRefreshEvery, [] { return false; }) &&
+                 !stop.stop_requested())
+            tick(context);
+        });
+  } catch (const std::exception&) {
+    // Without its refresher a hold still holds; a waiter elsewhere may only take it for stale
+    // sooner.
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (!refresher->thread.joinable()) return nullptr;
+  return std::unique_ptr<Refresher, RefresherStop>(refresher.release());
+}
+
+LockFileSeen ReadLockFile(const std::string& name) {
+  LockFileSeen seen;
+  const int fd = open(name.c_str(), O_RDONLY | kOpenFlags);
+  if (fd < 0) {
+    if (errno != ENOENT) seen.error = errno;
+    return seen;
+  }
+  std::array<char, kMostText> text{};
+  ssize_t got = 0;
+  do
+    got = read(fd, text.data(), text.size());
+  while (got < 0 && errno == EINTR);
+  if (got < 0)
+    seen.error = errno;
+  else
+    seen = {true, std::string(text.data(), static_cast<std::size_t>(got)), 0};
+  close(fd);
+  return seen;
+}
+
+bool SystemLockFree(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | kOpenFlags);
+  if (fd < 0) return false;
+  struct flock lock = SystemLock(F_WRLCK);
+  const bool free = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+  close(fd);
+  return free;
+}
+
+bool LocksShared(const std::string& name) {
+  struct statfs system = {};
+  if (statfs(name.c_str(), &system) != 0) return false;
+  for (long type : kLocksOnOneMount)
+    if (system.f_type == type) return false;
+  return true;
+}
+
+bool RemoveLockFile(const std::string& name) {
+  return unlink(name.c_str()) == 0;
+}
+
+void Nap(std::chrono::milliseconds time) {
+  std::this_thread::sleep_for(time);
+}

@@ -1,0 +1,38 @@
+// A changer for the race tests: takes the hold of a list file a number of times, and each time
+// adds one to the count that the list file holds, read, a pause, written back through a new
+// file renamed over it, as a save replaces a list file. A change lost shows in the count.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "hold/hold.hpp"
+#include "tests/support/files.hpp"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: hold_race LIST TIMES\n", stderr);
+    return 2;
+  }
+  const std::string list = argv[1];
+  const int times = std::atoi(argv[2]);
+  const std::string next = list + ".next" + std::to_string(getpid());
+  for (int i = 0; i < times; ++i) {
+    Hold hold;
+    Holder holder;
+    int error = 0;
+    if (TakeHold(list, std::chrono::seconds(120), hold, holder, error) != HoldResult::Taken) {
+      std::fprintf(stderr, "hold_race: not taken (%d): held by %s\n", error, holder.user.c_str());
+      return 1;
+    }
+    const std::string seen = ReadFileBytes(list);
+    const long count = seen.empty() ? 0 : std::stol(seen);
+    usleep(1000);
+    WriteFileBytes(next, std::to_string(count + 1));
+    std::filesystem::rename(next, list);
+  }
+  return 0;
+}
