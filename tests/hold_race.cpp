@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string list = argv[1];
-  const int times = std::atoi(argv[2]);
+  const int times = std::stoi(argv[2]);
   const std::string next = list + ".next" + std::to_string(getpid());
   for (int i = 0; i < times; ++i) {
     Hold hold;
