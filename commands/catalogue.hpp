@@ -117,6 +117,7 @@ enum class Msg : std::uint8_t {
   UnknownFormat,
   UnknownField,
   NotSum,
+  NotSeconds,
   UnknownBackup,
   AnyField,
   NotAssignment,

@@ -46,6 +46,7 @@ Options:
       --separator=C    one character or tab (by default sep=C or the header's)
       --append         import after the records of FILE, not in their place
       --ignore-unknown import: leave out the columns no field of FILE takes
+      --wait=SECONDS add, set, delete, import: how long to wait for a held FILE
   -b, --backup[=CONTROL]  add, set, delete, import, export: back up the file
                        replaced: none, numbered, existing (the default) or
                        simple; -S, --suffix=SUFFIX: a simple one's, not ~
@@ -171,6 +172,7 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::UnknownField,
          {"unknown field {1}: sum, material, work, customer, person or a title of the CSV"}},
         {Msg::NotSum, {"{1} is not a sum"}},
+        {Msg::NotSeconds, {"--wait: {1} is not a number of seconds"}},
         {Msg::UnknownBackup,
          {"{1}: unknown kind of backup {2}: none (off), numbered (t), existing (nil) or simple "
           "(never)"}},

@@ -47,6 +47,7 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
       --separator=С    символ или tab (по умолчанию из sep=С или заголовков)
       --append         import: после записей ФАЙЛА, а не вместо них
       --ignore-unknown import: пропустить столбцы, для которых в ФАЙЛЕ нет поля
+      --wait=СЕКУНДЫ add, set, delete, import: сколько ждать занятый ФАЙЛ
   -b, --backup[=ВИД]   add, set, delete, import, export: резервная копия
                        заменяемого файла: none, numbered, existing (обычно)
                        или simple; -S, --suffix=СУФФИКС: у простой, а не ~
@@ -169,6 +170,7 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::UnknownField,
          {"неизвестное поле {1}: sum, material, work, customer, person или заголовок CSV"}},
         {Msg::NotSum, {"{1} — не сумма"}},
+        {Msg::NotSeconds, {"--wait: {1} — не число секунд"}},
         {Msg::UnknownBackup,
          {"{1}: неизвестный вид резервной копии {2}: none (off), numbered (t), existing (nil) или "
           "simple (never)"}},

@@ -104,7 +104,7 @@ std::vector<std::string> UnreadParts(const std::string& shownName, const FileExt
   return parts;
 }
 
-int Update(const std::string& file, Missing missing, const Backup& backup,
+int Update(const std::string& file, Missing missing, const Request& request,
            const RegisterChange& change) {
   const std::string name = QuotedName(file);
   std::vector<std::string> problems;
@@ -115,7 +115,7 @@ int Update(const std::string& file, Missing missing, const Backup& backup,
         change(list, name, problems);
         return problems.empty();
       },
-      backup);
+      request.backup, request.wait);
   if (outcome.kind == UpdateOutcome::Refused) return Refuse(std::move(problems), name);
   return Replaced(file, outcome);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/request.hpp"
 #include "listfile/list_file.hpp"
 #include "platform/files.hpp"
 
@@ -38,8 +39,8 @@ using RegisterChange =
     std::function<void(Register&, const std::string&, std::vector<std::string>&)>;
 // The list file changed by UpdateList, and what came of it told: nothing is written unless the
 // change refuses nothing, and a file that a load takes only in part is refused, since writing it
-// back would lose the rest. The status.
-int Update(const std::string& file, Missing missing, const Backup& backup,
+// back would lose the rest; the request's backup made and its wait for the hold kept. The status.
+int Update(const std::string& file, Missing missing, const Request& request,
            const RegisterChange& change);
 // Text on standard output; kDone, or kFailed when it could not be written.
 int Print(const std::string& text);

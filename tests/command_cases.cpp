@@ -1053,6 +1053,44 @@ const std::vector<CommandCase> kCommandCases = {
                        "параметр «--backup» не для команды «list»"),
      .status = 2},
 
+    // --- the hold: a change waits for it as long as --wait says, then is refused
+    {.name = "a file held by someone else is refused after the wait",
+     .arguments = {"add", "--wait=0", "works.dat", "1", "2", "3", "4", "5"},
+     .placed = {{"works.dat", kWorks}, {".works.dat.lock", "an editor's own\n"}},
+     .err = Complaint("'works.dat': in use: '.works.dat.lock' is there, and it is no lock file of "
+                      "workreg's",
+                      "«works.dat»: файл занят: есть «.works.dat.lock», и это не файл блокировки "
+                      "workreg") +
+            kWorksUntouched,
+     .status = 1,
+     .after = {{"works.dat", kWorks}, {".works.dat.lock", "an editor's own\n"}},
+     .runsAsProcess = true},
+    {.name = "an import into a held file",
+     .arguments = {"import", "--wait=0", "in.csv", "works.dat"},
+     .placed = {{"in.csv", kWorksCsv}, {"works.dat", ""}, {".works.dat.lock", ""}},
+     .err = Complaint("'works.dat': in use: '.works.dat.lock' is there, and it is no lock file of "
+                      "workreg's",
+                      "«works.dat»: файл занят: есть «.works.dat.lock», и это не файл блокировки "
+                      "workreg") +
+            kWorksUntouched,
+     .status = 1,
+     .after = {{"works.dat", ""}},
+     .runsAsProcess = true},
+    {.name = "a wait that is no number of seconds",
+     .arguments = {"set", "--wait=soon", "works.dat", "1", "sum=2"},
+     .err = UsageError("--wait: 'soon' is not a number of seconds",
+                       "--wait: «soon» — не число секунд"),
+     .status = 2},
+    {.name = "a negative wait",
+     .arguments = {"delete", "--wait=-1", "works.dat", "1"},
+     .err = UsageError("--wait: '-1' is not a number of seconds", "--wait: «-1» — не число секунд"),
+     .status = 2},
+    {.name = "a wait asked of a command that changes no list file",
+     .arguments = {"export", "--wait=1", "works.dat"},
+     .err = UsageError("option '--wait' is not for 'export'",
+                       "параметр «--wait» не для команды «export»"),
+     .status = 2},
+
     // --- list: choices, orders, formats, several files
     {.name = "list the records whose field holds a text, case and Ё apart",
      .arguments = {"list", "--where", "customer=РОМАШКА", "--where=Материал=ел", "three.dat"},
