@@ -57,6 +57,7 @@ enum class Msg : std::uint8_t {
   ChangedMeanwhile,
   HeldBy,
   HeldByOther,
+  HoldLeft,
 
   CsvNoHeader,
   CsvTooLarge,

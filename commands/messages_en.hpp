@@ -105,6 +105,9 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
          {"{1}: changed by someone else while this change was being written"}},
         {Msg::HeldBy, {"{1}: in use by {2} on {3} (process {4}) since {5}"}},
         {Msg::HeldByOther, {"{1}: in use: {2} is there, and it is no lock file of workreg's"}},
+        {Msg::HoldLeft,
+         {"{1}: {2} was left by {3} on {4} (process {5}) since {6}, which has ended; the next "
+          "change takes it over"}},
 
         {Msg::CsvNoHeader, {"no header row"}},
         {Msg::CsvTooLarge, {"more than {1} bytes, far more than 99 rows take"}},
