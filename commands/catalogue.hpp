@@ -57,6 +57,7 @@ enum class Msg : std::uint8_t {
   ChangedMeanwhile,
   HeldBy,
   HeldByOther,
+  HoldLeft,
 
   CsvNoHeader,
   CsvTooLarge,
@@ -117,6 +118,7 @@ enum class Msg : std::uint8_t {
   UnknownFormat,
   UnknownField,
   NotSum,
+  NotSeconds,
   UnknownBackup,
   AnyField,
   NotAssignment,

@@ -3,6 +3,8 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +112,22 @@ bool TakeSeparator(std::string_view value, CsvOptions& csv) {
   if (CsvSeparatorNamed(value, csv.separator)) return true;
   UsageError(Say<Msg::UnusableSeparator>(TextForMessage(value)));
   return false;
+}
+
+// --wait's seconds, digits alone; beyond kMostWait a wait would outlast any holder and could
+// run the clock's count over.
+bool TakeWait(std::string_view value, std::chrono::seconds& wait) {
+  constexpr std::int64_t kMostWait = 1'000'000'000;
+  std::int64_t seconds = 0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, seconds);
+  if (value.empty() || value.front() == '-' || error != std::errc{} || stop != end ||
+      seconds > kMostWait) {
+    UsageError(Say<Msg::NotSeconds>(QuotedName(value)));
+    return false;
+  }
+  wait = std::chrono::seconds{seconds};
+  return true;
 }
 
 // A field named by an option's value, into field; false, with the usage error told, for none.
@@ -251,6 +269,8 @@ bool Take(Opt id, const char* value, Parsed& parsed) {
       return true;
     case Opt::By:
       return TakeField(value, request.byField);
+    case Opt::Wait:
+      return TakeWait(value, request.wait);
     case Opt::Help:
     case Opt::Version:
       return true;

@@ -35,6 +35,7 @@ enum class Opt {
   By,
   Append = 0x300,
   IgnoreUnknown,
+  Wait = 0x400,
 };
 
 // Whether an option takes a value; an optional one only after "=" of its long name, as GNU
@@ -65,18 +66,20 @@ inline constexpr OptionEntry kOptionTable[] = {
     {Opt::By, '\0', Value::Required, "by"},
     {Opt::Append, '\0', Value::None, "append"},
     {Opt::IgnoreUnknown, '\0', Value::None, "ignore-unknown"},
+    {Opt::Wait, '\0', Value::Required, "wait"},
 };
 
 // The options that a command takes beside --help and --version, which stand for themselves with
-// any command or none. Every command that replaces a file makes backups of it.
+// any command or none. Every command that replaces a file makes backups of it, and every one
+// that changes a list file waits for its hold.
 inline constexpr Opt kListOptions[] = {Opt::Where, Opt::Sort, Opt::Reverse, Opt::Format};
 inline constexpr Opt kTotalOptions[] = {Opt::Where, Opt::By, Opt::Format};
-inline constexpr Opt kEditOptions[] = {Opt::Backup, Opt::Suffix};
+inline constexpr Opt kEditOptions[] = {Opt::Backup, Opt::Suffix, Opt::Wait};
 inline constexpr Opt kExportOptions[] = {Opt::Where,  Opt::Excel,  Opt::Format,
                                          Opt::Output, Opt::Backup, Opt::Suffix};
 inline constexpr Opt kImportOptions[] = {Opt::Excel,  Opt::Charset, Opt::Separator,
                                          Opt::Sheet,  Opt::Append,  Opt::IgnoreUnknown,
-                                         Opt::Backup, Opt::Suffix};
+                                         Opt::Backup, Opt::Suffix,  Opt::Wait};
 
 inline constexpr std::size_t kAnyNumber = SIZE_MAX;
 

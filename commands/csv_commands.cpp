@@ -263,10 +263,10 @@ int ImportCommand(const Request& request) {
     else
       TakeCsv(shownCsv, size, request.csv, list, problems);
   };
-  if (request.append) return Update(file, Missing::IsEmpty, request.backup, take);
+  if (request.append) return Update(file, Missing::IsEmpty, request, take);
   Register list;
   std::vector<std::string> problems;
   take(list, file, problems);
   if (!problems.empty()) return Refuse(std::move(problems), QuotedName(file));
-  return Replaced(file, ReplaceList(file, list, nullptr, request.backup));
+  return Replaced(file, ReplaceList(file, list, nullptr, request.backup, request.wait));
 }

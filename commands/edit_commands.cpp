@@ -67,7 +67,7 @@ void TakeAssignment(std::string_view operand, TJes& record, std::vector<bool>& g
 }  // namespace
 
 int AddCommand(const Request& request) {
-  return Update(request.operands[1], Missing::IsEmpty, request.backup,
+  return Update(request.operands[1], Missing::IsEmpty, request,
                 [&](Register& list, const std::string& name, std::vector<std::string>& problems) {
                   if (list.Full()) return problems.push_back(Say<Msg::TableFull>(name));
                   TJes record{};
@@ -79,7 +79,7 @@ int AddCommand(const Request& request) {
 
 // Every number counts in the numbering before the deletion; the records left keep their order.
 int DeleteCommand(const Request& request) {
-  return Update(request.operands[1], Missing::Fails, request.backup,
+  return Update(request.operands[1], Missing::Fails, request,
                 [&](Register& list, const std::string& name, std::vector<std::string>& problems) {
                   std::vector<bool> deleted(static_cast<std::size_t>(list.Count()) + 1, false);
                   for (auto operand = request.operands.begin() + 2;
@@ -94,7 +94,7 @@ int DeleteCommand(const Request& request) {
 
 // FIELD=VALUE operands, each split at its first "=".
 int SetCommand(const Request& request) {
-  return Update(request.operands[1], Missing::Fails, request.backup,
+  return Update(request.operands[1], Missing::Fails, request,
                 [&](Register& list, const std::string& name, std::vector<std::string>& problems) {
                   const std::optional<int> number =
                       NumberedRecord(request.operands[2], list.Count(), name, problems);

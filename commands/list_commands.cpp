@@ -14,6 +14,7 @@
 #include "commands/report.hpp"
 #include "commands/request.hpp"
 #include "commands/sums.hpp"
+#include "hold/hold.hpp"
 #include "listfile/list_file.hpp"
 #include "platform/text_streams.hpp"
 #include "records/fields.hpp"
@@ -117,6 +118,10 @@ int CheckCommand(const Request& request) {
         SeveralFiles(request) ? FileHeading(file, std::exchange(first, false)) : "";
     for (const std::string& finding : findings)
       report += finding + "\n";
+    // A hold is no damage: it tells whom to ask, or that the next change takes it over.
+    if (file != "-")
+      if (const std::optional<HoldSeen> hold = LookAtHold(file))
+        report += HoldText(name, file, *hold) + "\n";
     report += Say<Msg::Summary>(
                   name, Counted<Msg::Records>(static_cast<std::uint64_t>(loaded.list.Count())),
                   Counted<Msg::Problems>(findings.size())) +

@@ -46,6 +46,7 @@ Options:
       --separator=C    one character or tab (by default sep=C or the header's)
       --append         import after the records of FILE, not in their place
       --ignore-unknown import: leave out the columns no field of FILE takes
+      --wait=SECONDS add, set, delete, import: how long to wait for a held FILE
   -b, --backup[=CONTROL]  add, set, delete, import, export: back up the file
                        replaced: none, numbered, existing (the default) or
                        simple; -S, --suffix=SUFFIX: a simple one's, not ~
@@ -104,6 +105,9 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
          {"{1}: changed by someone else while this change was being written"}},
         {Msg::HeldBy, {"{1}: in use by {2} on {3} (process {4}) since {5}"}},
         {Msg::HeldByOther, {"{1}: in use: {2} is there, and it is no lock file of workreg's"}},
+        {Msg::HoldLeft,
+         {"{1}: {2} was left by {3} on {4} (process {5}) since {6}, which has ended; the next "
+          "change takes it over"}},
 
         {Msg::CsvNoHeader, {"no header row"}},
         {Msg::CsvTooLarge, {"more than {1} bytes, far more than 99 rows take"}},
@@ -171,6 +175,7 @@ There is NO WARRANTY, to the extent permitted by law.)"}},
         {Msg::UnknownField,
          {"unknown field {1}: sum, material, work, customer, person or a title of the CSV"}},
         {Msg::NotSum, {"{1} is not a sum"}},
+        {Msg::NotSeconds, {"--wait: {1} is not a number of seconds"}},
         {Msg::UnknownBackup,
          {"{1}: unknown kind of backup {2}: none (off), numbered (t), existing (nil) or simple "
           "(never)"}},

@@ -47,6 +47,7 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
       --separator=С    символ или tab (по умолчанию из sep=С или заголовков)
       --append         import: после записей ФАЙЛА, а не вместо них
       --ignore-unknown import: пропустить столбцы, для которых в ФАЙЛЕ нет поля
+      --wait=СЕКУНДЫ add, set, delete, import: сколько ждать занятый ФАЙЛ
   -b, --backup[=ВИД]   add, set, delete, import, export: резервная копия
                        заменяемого файла: none, numbered, existing (обычно)
                        или simple; -S, --suffix=СУФФИКС: у простой, а не ~
@@ -104,6 +105,9 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::ChangedMeanwhile, {"{1}: файл изменён кем-то другим во время записи"}},
         {Msg::HeldBy, {"{1}: файл занят: {2} на {3} (процесс {4}) с {5}"}},
         {Msg::HeldByOther, {"{1}: файл занят: есть {2}, и это не файл блокировки workreg"}},
+        {Msg::HoldLeft,
+         {"{1}: {2} оставил {3} на {4} (процесс {5}) с {6}, процесс завершился; следующее "
+          "изменение снимет блокировку"}},
 
         {Msg::CsvNoHeader, {"нет строки заголовков"}},
         {Msg::CsvTooLarge, {"больше {1} байтов — много больше, чем занимают 99 строк"}},
@@ -169,6 +173,7 @@ constexpr messages::Catalogue messages::kRussian = MakeCatalogue(
         {Msg::UnknownField,
          {"неизвестное поле {1}: sum, material, work, customer, person или заголовок CSV"}},
         {Msg::NotSum, {"{1} — не сумма"}},
+        {Msg::NotSeconds, {"--wait: {1} — не число секунд"}},
         {Msg::UnknownBackup,
          {"{1}: неизвестный вид резервной копии {2}: none (off), numbered (t), existing (nil) или "
           "simple (never)"}},

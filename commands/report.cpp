@@ -33,15 +33,22 @@ std::string LocalTimeText(std::int64_t seconds) {
   return text;
 }
 
-// Who holds file, as the lock file names them (its words escaped, as they come from anyone), or
-// the file in the way that is no lock file of ours.
+}  // namespace
+
+// The lock file's words escaped, as they come from anyone.
 std::string HeldText(const std::string& shownName, const std::string& file, const Holder& holder) {
   if (holder.token.empty()) return Say<Msg::HeldByOther>(shownName, QuotedName(LockFileOf(file)));
   return Say<Msg::HeldBy>(shownName, EscapedName(holder.user), EscapedName(holder.machine),
                           std::to_string(holder.process), LocalTimeText(holder.since));
 }
 
-}  // namespace
+std::string HoldText(const std::string& shownName, const std::string& file, const HoldSeen& seen) {
+  if (!seen.holder || !seen.gone) return HeldText(shownName, file, seen.holder.value_or(Holder{}));
+  const Holder& holder = *seen.holder;
+  return Say<Msg::HoldLeft>(shownName, QuotedName(LockFileOf(file)), EscapedName(holder.user),
+                            EscapedName(holder.machine), std::to_string(holder.process),
+                            LocalTimeText(holder.since));
+}
 
 int Refuse(std::vector<std::string> problems, const std::string& shownFile) {
   problems.push_back(Say<Msg::NotWritten>(shownFile));
@@ -104,7 +111,7 @@ std::vector<std::string> UnreadParts(const std::string& shownName, const FileExt
   return parts;
 }
 
-int Update(const std::string& file, Missing missing, const Backup& backup,
+int Update(const std::string& file, Missing missing, const Request& request,
            const RegisterChange& change) {
   const std::string name = QuotedName(file);
   std::vector<std::string> problems;
@@ -115,7 +122,7 @@ int Update(const std::string& file, Missing missing, const Backup& backup,
         change(list, name, problems);
         return problems.empty();
       },
-      backup);
+      request.backup, request.wait);
   if (outcome.kind == UpdateOutcome::Refused) return Refuse(std::move(problems), name);
   return Replaced(file, outcome);
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/request.hpp"
+#include "hold/hold.hpp"
 #include "listfile/list_file.hpp"
 #include "platform/files.hpp"
 
@@ -38,9 +40,14 @@ using RegisterChange =
     std::function<void(Register&, const std::string&, std::vector<std::string>&)>;
 // The list file changed by UpdateList, and what came of it told: nothing is written unless the
 // change refuses nothing, and a file that a load takes only in part is refused, since writing it
-// back would lose the rest. The status.
-int Update(const std::string& file, Missing missing, const Backup& backup,
+// back would lose the rest; the request's backup made and its wait for the hold kept. The status.
+int Update(const std::string& file, Missing missing, const Request& request,
            const RegisterChange& change);
+// Who holds file (shown as shownName) and since when: someone else's change in progress, a
+// file in the way that is none of the program's lock files, or a lock file whose holder has
+// ended, which the next change takes over.
+std::string HeldText(const std::string& shownName, const std::string& file, const Holder& holder);
+std::string HoldText(const std::string& shownName, const std::string& file, const HoldSeen& seen);
 // Text on standard output; kDone, or kFailed when it could not be written.
 int Print(const std::string& text);
 // Standard output, or input, that could not be written or read, in the system's words where it

@@ -2,6 +2,7 @@
 // commands themselves, each returning the exit status (report.hpp).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "commands/csv.hpp"
+#include "hold/hold.hpp"
 #include "listfile/backup.hpp"
 
 // How list and total write what they found.
@@ -34,6 +36,7 @@ struct Request {
   std::optional<ExportFormat> exportFormat;  // export's --format; none: from -o's suffix
   bool append = false;                       // import's records after the register's
   Backup backup;                             // of the file a command replaces
+  std::chrono::seconds wait = kDefaultWait;  // for the hold of the list file a command changes
 
   // The choices and formats of list and total.
   std::vector<Condition> where;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <string_view>
 
@@ -40,6 +41,19 @@ const Localized kVersion("workreg " WORKREG_VERSION
 const Localized kWorksUntouched =
     Complaint("'works.dat': nothing written, the file is as it was",
               "«works.dat»: ничего не записано, файл остался прежним");
+
+// A lock file of a holder on another machine, which no process holds any more: on a local disk
+// its system lock, which nobody has, tells that at once.
+const std::string kEndedHold =
+    "workreg hold 1\nuser: ivanova\nmachine: buh-2\nprocess: 4242\nsince: 1700000000\n"
+    "space: buh-2\nstarted: 1\ntoken: 00112233445566778899aabbccddeeff\nrefreshed: 3\n";
+// Its since, as the messages tell it: in the local time zone.
+const std::string kEndedSince = [] {
+  const std::time_t since = 1700000000;
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&since));
+  return std::string(text);
+}();
 
 const std::string kPlaster = Bytes(Record("-7", "Цемент", "Штукатурка", "ООО Ромашка", "Петров"));
 
@@ -459,6 +473,27 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"check", "full.dat"},
      .placed = {{"full.dat", NumberedFile(99)}},
      .out = {"'full.dat': 99 records, 0 problems\n", "«full.dat»: 99 записей, 0 проблем\n"}},
+    {.name = "check tells a lock file whose holder has ended, and no save's leftover in it",
+     .arguments = {"check", "works.dat"},
+     .placed = {{"works.dat", kWorks},
+                {".works.dat.lock", kEndedHold},
+                {".works.dat.lock.break", kEndedHold}},
+     .out = {"'works.dat': '.works.dat.lock' was left by ivanova on buh-2 (process 4242) since " +
+                 kEndedSince +
+                 ", which has ended; the next change takes it over\n"
+                 "'works.dat': 2 records, 0 problems\n",
+             "«works.dat»: «.works.dat.lock» оставил ivanova на buh-2 (процесс 4242) с " +
+                 kEndedSince +
+                 ", процесс завершился; следующее изменение снимет блокировку\n"
+                 "«works.dat»: 2 записи, 0 проблем\n"},
+     .after = {{".works.dat.lock", kEndedHold}, {".works.dat.lock.break", kEndedHold}}},
+    {.name = "check tells a file in the lock file's place",
+     .arguments = {"check", "works.dat"},
+     .placed = {{"works.dat", kWorks}, {".works.dat.lock", "an editor's own\n"}},
+     .out = {"'works.dat': in use: '.works.dat.lock' is there, and it is no lock file of "
+             "workreg's\n'works.dat': 2 records, 0 problems\n",
+             "«works.dat»: файл занят: есть «.works.dat.lock», и это не файл блокировки "
+             "workreg\n«works.dat»: 2 записи, 0 проблем\n"}},
     {.name = "check names what saves cut off left beside the file, and nothing like it",
      .arguments = {"check", "works.dat"},
      .placed = {{"works.dat", kWorks},
@@ -1051,6 +1086,44 @@ const std::vector<CommandCase> kCommandCases = {
      .arguments = {"list", "-b", "works.dat"},
      .err = UsageError("option '--backup' is not for 'list'",
                        "параметр «--backup» не для команды «list»"),
+     .status = 2},
+
+    // --- the hold: a change waits for it as long as --wait says, then is refused
+    {.name = "a file held by someone else is refused after the wait",
+     .arguments = {"add", "--wait=0", "works.dat", "1", "2", "3", "4", "5"},
+     .placed = {{"works.dat", kWorks}, {".works.dat.lock", "an editor's own\n"}},
+     .err = Complaint("'works.dat': in use: '.works.dat.lock' is there, and it is no lock file of "
+                      "workreg's",
+                      "«works.dat»: файл занят: есть «.works.dat.lock», и это не файл блокировки "
+                      "workreg") +
+            kWorksUntouched,
+     .status = 1,
+     .after = {{"works.dat", kWorks}, {".works.dat.lock", "an editor's own\n"}},
+     .runsAsProcess = true},
+    {.name = "an import into a held file",
+     .arguments = {"import", "--wait=0", "in.csv", "works.dat"},
+     .placed = {{"in.csv", kWorksCsv}, {"works.dat", ""}, {".works.dat.lock", ""}},
+     .err = Complaint("'works.dat': in use: '.works.dat.lock' is there, and it is no lock file of "
+                      "workreg's",
+                      "«works.dat»: файл занят: есть «.works.dat.lock», и это не файл блокировки "
+                      "workreg") +
+            kWorksUntouched,
+     .status = 1,
+     .after = {{"works.dat", ""}},
+     .runsAsProcess = true},
+    {.name = "a wait that is no number of seconds",
+     .arguments = {"set", "--wait=soon", "works.dat", "1", "sum=2"},
+     .err = UsageError("--wait: 'soon' is not a number of seconds",
+                       "--wait: «soon» — не число секунд"),
+     .status = 2},
+    {.name = "a negative wait",
+     .arguments = {"delete", "--wait=-1", "works.dat", "1"},
+     .err = UsageError("--wait: '-1' is not a number of seconds", "--wait: «-1» — не число секунд"),
+     .status = 2},
+    {.name = "a wait asked of a command that changes no list file",
+     .arguments = {"export", "--wait=1", "works.dat"},
+     .err = UsageError("option '--wait' is not for 'export'",
+                       "параметр «--wait» не для команды «export»"),
      .status = 2},
 
     // --- list: choices, orders, formats, several files

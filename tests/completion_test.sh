@@ -34,9 +34,9 @@ expect "folder wine.csv works.dat" workreg list works.dat ""
 expect "--format= --help --reverse --sort= --version --where=" workreg list works.dat --
 expect "--by= --format= --help --version --where=" workreg total --
 expect "--backup --excel --format= --help --output= --suffix= --version --where=" workreg export --
-expect "--append --backup --charset= --excel --help --ignore-unknown --separator= --sheet= --suffix= --version" workreg import --
-expect "--backup --help --suffix= --version" workreg delete --
-expect "--backup --help --suffix= --version -S -b" workreg add -
+expect "--append --backup --charset= --excel --help --ignore-unknown --separator= --sheet= --suffix= --version --wait=" workreg import --
+expect "--backup --help --suffix= --version --wait=" workreg delete --
+expect "--backup --help --suffix= --version --wait= -S -b" workreg add -
 expect "never nil none numbered" workreg add --backup = n
 expect "existing" workreg set --backup = e
 expect "folder wine.csv works.dat" workreg delete --backup ""
@@ -51,6 +51,7 @@ expect "table tsv" workreg list works.dat --format = t
 expect "csv ods xlsx" workreg export --format ""
 expect "xlsx" workreg export works.dat --format = x
 expect "wine.csv works.dat" workreg import --sheet Работы w
+expect "" workreg set --wait ""
 expect "cp1251 cp866 utf-16 utf-16be utf-16le utf-8" workreg import --charset ""
 expect "--help --version" workreg check --
 expect "--help --version" workreg "no such" --

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Changers at once on one list file, in a local folder and across two sshfs mounts of one folder,
 # as two machines of an office would see a shared folder: every change that said done must be in
-# the file. The mounts come from an sshd of the test's own on a loopback port; where sshd, sshfs
-# or FUSE are missing, the sshfs rounds are skipped with a message.
+# the file, and a menu's save over a change made since its load is refused. The mounts come from
+# an sshd of the test's own on a loopback port; where sshd, sshfs or FUSE are missing, the sshfs
+# rounds are skipped with a message.
 #
 # Usage: races_test.sh HOLD_RACE WORKREG
 set -uo pipefail
@@ -112,11 +113,75 @@ race_after_kill() {
   ((SECONDS - before <= 8)) || fail "$what: took $((SECONDS - before)) s after the holder was killed"
 }
 
+# The menu's texts that tell a load done and a save refused, as it writes them (CP866).
+loaded=$(printf 'Загрузка из файла завершена.' | iconv -f UTF-8 -t CP866)
+refused=$(printf 'Файл изменён другим пользователем после загрузки! Ничего не записано.' |
+  iconv -f UTF-8 -t CP866)
+
+# A menu named $1 on the list file in folder $2 that has loaded it and waits for more input on
+# its fd menu_$1 (a FIFO); its process is menu_pid_$1.
+start_menu() {
+  local name=$1 folder=$2 tries
+  mkfifo "$work/$name.in"
+  (cd "$folder" && exec "$workreg" <"$work/$name.in" >"$work/$name.out" 2>&1) &
+  printf -v "menu_pid_$name" %s $!
+  exec {fd}>"$work/$name.in"
+  printf -v "menu_$name" %s "$fd"
+  printf '6\nlist\n' >&"$fd"
+  for tries in {1..100}; do
+    LC_ALL=C grep -qaF "$loaded" "$work/$name.out" && return 0
+    sleep 0.05
+  done
+  fail "menu $name: no load"
+}
+
+# The rest of menu $1's input given, its input closed, and its status the function's.
+end_menu() {
+  local fd="menu_$1" pid="menu_pid_$1"
+  printf '%b' "$2" >&"${!fd}"
+  eval "exec ${!fd}>&-"
+  wait "${!pid}"
+}
+
+# The sums of the records of the shared list file, one a line.
+sums() {
+  "$workreg" list --format=tsv "$work/share/list" | tail -n +2 | cut -f2
+}
+
+# A menu that loaded the file and saves it over a change made since, by an add or by another
+# menu's save: its save writes nothing, says so, and its session ends with status 1, and what
+# the other wrote stays.
+race_menus() {
+  local what=$1 folder=$2 status
+  rm -f "$work/share/list" "$work"/*.in "$work"/*.out
+  "$workreg" add "$work/share/list" 1 m w c p || fail "$what: no first add"
+  start_menu held "$folder"
+  "$workreg" add "$work/share/list" 2 m w c p || fail "$what: the add while a menu had the file"
+  end_menu held '1\n3 m w c p\n5\nlist\n0\n'
+  status=$?
+  ((status == 1)) || fail "$what: a menu's save over an add ended with status $status"
+  LC_ALL=C grep -qaF "$refused" "$work/held.out" || fail "$what: a menu's save over an add not refused"
+  [[ $(sums) == $'1\n2' ]] ||
+    fail "$what: the add's record is not what the file holds after the menu"
+
+  start_menu first "$folder"
+  start_menu second "$folder"
+  end_menu first '1\n4 m w c p\n5\nlist\n0\n' || fail "$what: the first menu's save failed"
+  end_menu second '1\n5 m w c p\n5\nlist\n0\n'
+  status=$?
+  ((status == 1)) || fail "$what: the later menu's save ended with status $status"
+  LC_ALL=C grep -qaF "$refused" "$work/second.out" || fail "$what: the later menu's save not refused"
+  [[ $(sums) == $'1\n2\n4' ]] ||
+    fail "$what: the earlier menu's save is not what the file holds"
+  echo "$what: menus refused over a change they had not seen"
+}
+
 USER=${USER:-$(id -un)}
 mkdir -p "$work/share"
 for writers in 30 60; do race_counts "local folder, $writers writers" "$writers" 5 "$work/share"; done
 for writers in 30 60; do race_adds "local folder, $writers adds" "$writers" "$work/share"; done
 race_after_kill "local folder" "$work/share"
+race_menus "local folder" "$work/share"
 
 if start_sshd && mount_share a && mount_share b; then
   for writers in 30 60; do
@@ -124,6 +189,7 @@ if start_sshd && mount_share a && mount_share b; then
     race_adds "two sshfs mounts, $writers adds" "$writers" "$work/a" "$work/b"
   done
   race_after_kill "sshfs mount" "$work/a"
+  race_menus "two sshfs mounts" "$work/a"
 else
   echo "sshfs rounds skipped: no sshd, sshfs or FUSE here (Debian: openssh-server sshfs)"
 fi

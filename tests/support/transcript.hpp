@@ -75,13 +75,22 @@ inline const std::string kLoaded = kLoadScreen + kLoadedLine + kPause;
 inline const std::string kOpenError = "\nОшибка открытия файла!" + kPause;
 inline const std::string kWriteError = kSaveScreen + "\nОшибка записи в файл!" + kPause;
 inline const std::string kReadError = kLoadScreen + "\nОшибка чтения файла!" + kPause;
+// A save to a list file that someone else holds, or has changed since the menu loaded or saved it.
+inline const std::string kHeldError =
+    kSaveScreen + "\nФайл занят другим пользователем! Ничего не записано." + kPause;
+inline const std::string kChangedError =
+    kSaveScreen +
+    "\nФайл изменён другим пользователем после загрузки! Ничего не записано.\n"
+    "Сохраните список под другим именем или загрузите файл заново." +
+    kPause;
 
 // Every text of the menu's screens, one a line as the manual pages quote them: each must be in
 // both.
 inline std::vector<std::string> ScreenTexts() {
-  std::vector<std::string> screens = {
-      kMenu,      kAddTitle,  kListFull, kEditScreen, kNoSuchRecord, kDeletePrompt, kNoSuchNumber,
-      kListTitle, kNoRecords, kSaved,    kLoaded,     kOpenError,    kWriteError,   kReadError};
+  std::vector<std::string> screens = {kMenu,         kAddTitle,     kListFull,     kEditScreen,
+                                      kNoSuchRecord, kDeletePrompt, kNoSuchNumber, kListTitle,
+                                      kNoRecords,    kSaved,        kLoaded,       kOpenError,
+                                      kWriteError,   kReadError,    kHeldError,    kChangedError};
   screens.insert(screens.end(), kFieldPromptList.begin(), kFieldPromptList.end());
   std::vector<std::string> texts;
   for (const std::string& screen : screens)
