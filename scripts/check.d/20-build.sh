@@ -4,9 +4,8 @@
 # unnoticed.
 
 # The races test mounts one folder twice over sshfs from an sshd of its own; strace fails a look
-# at a list file once. The workbooks'
-# libraries; openpyxl and LibreOffice read back what the program writes, and LibreOffice saves
-# the workbooks that it then imports.
+# at a list file once. The workbooks' libraries; openpyxl and LibreOffice read back what the
+# program writes, and LibreOffice saves the workbooks that it then imports.
 check_packages() {
   echo openssh-server sshfs strace libxlsxwriter-dev libzip-dev libexpat1-dev python3-openpyxl \
     libreoffice-calc-nogui
