@@ -95,6 +95,17 @@ void SaveFullTable(benchmark::State& state) {
 }
 BENCHMARK(SaveFullTable);
 
+// The same bytes put in place without the hold and the compare that guard the save above: what
+// they add to it, which should be a tenth at most.
+void ReplaceFullFileUnheld(benchmark::State& state) {
+  const std::string bytes(static_cast<std::size_t>(kFullFileBytes), 'x');
+  for (auto _ : state)
+    if (Files().replaceFile(listFile.c_str(), bytes.data(), bytes.size()))
+      return Fail(state, "the replace failed");
+  state.SetBytesProcessed(state.iterations() * kFullFileBytes);
+}
+BENCHMARK(ReplaceFullFileUnheld);
+
 void LoadFullFile(benchmark::State& state) {
   if (!FillTable() || !RunFileCommand(SaveListToFile)) return Fail(state, "no list file to load");
   for (auto _ : state) {
