@@ -15,6 +15,8 @@ work=$(mktemp -d /tmp/workreg-look.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failed=0
+# LeakSanitizer cannot run under ptrace; a sanitizer build's other checks still do.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 "$workreg" add before.dat 1 m w c p && "$workreg" add before.dat 2 m w c p || exit 1
 for call in newfstatat openat read; do
   for error in EIO ESTALE EACCES ENOENT; do
