@@ -22,6 +22,8 @@
 # signals  The system calls of one add, and the signal actions a save sets: those of the long
 #          session's 20 saves against those of the short session's one. A save sets none for the
 #          fifty-odd ending signals, only the ignoring of its two write signals and their return.
+# adds     30 adds at once on one list file against the same 30 adds one after another: what
+#          waiting for each other's hold costs.
 # memory   Peak resident memory of the long session against the minimal program, and the heap
 #          use of a short and a much longer session, which must be the same.
 #
@@ -116,6 +118,13 @@ times=$(turns 1 "$workreg <session-on-disk.txt >out.txt" "cat transcript.txt >co
 read -r session cat ratio <<<"$times"
 printf '         with its list file on %s, each save waiting for the disk: %s, ratio %.2f\n' \
   "$(stat -f -c %T "$work")" "$(ms "$session")" "$ratio"
+
+# Each run starts from no list file, so that every add finds the file as the others left it.
+adds="rm -f $memory/adds.lst; for i in \$(seq 30); do $workreg add $memory/adds.lst \$i m w c p"
+times=$(turns 3 "$adds & done; wait" "$adds; done" | medians)
+read -r together row ratio <<<"$times"
+printf 'adds     30 at once %s against 30 in a row %s: ratio %.2f\n' "$(ms "$together")" \
+  "$(ms "$row")" "$ratio"
 
 "$make_session" 20 "$memory/session.lst" | strace -o calls.txt -e trace=read,write "$workreg" \
   >/dev/null

@@ -21,6 +21,7 @@
 #include "commands/commands.hpp"
 #include "commands/csv.hpp"
 #include "console/console.hpp"
+#include "listfile/list_file.hpp"
 #include "menu/menu.hpp"
 #include "platform/files.hpp"
 #include "records/records.hpp"
@@ -94,6 +95,24 @@ void SaveFullTable(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kFullFileBytes);
 }
 BENCHMARK(SaveFullTable);
+
+// A full list file put in place under the hold (held: 1), its compare before the rename
+// included, and the same bytes put in place without either (0): what the hold adds to a save,
+// which should be a tenth at most.
+void ReplaceFullFile(benchmark::State& state) {
+  Register full;
+  full.SetCount(kCapacity);
+  const auto* bytes = reinterpret_cast<const char*>(full.Slots().data());
+  for (auto _ : state) {
+    const bool failed =
+        state.range(0) != 0
+            ? ReplaceList(listFile, full, nullptr).kind != UpdateOutcome::Written
+            : Files().replaceFile(listFile.c_str(), bytes, kFullFileBytes).has_value();
+    if (failed) return Fail(state, "the replace failed");
+  }
+  state.SetBytesProcessed(state.iterations() * kFullFileBytes);
+}
+BENCHMARK(ReplaceFullFile)->ArgName("held")->Arg(1)->Arg(0);
 
 void LoadFullFile(benchmark::State& state) {
   if (!FillTable() || !RunFileCommand(SaveListToFile)) return Fail(state, "no list file to load");

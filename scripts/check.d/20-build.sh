@@ -3,11 +3,11 @@
 # although a plain build leaves the tests out without them: a check must never run fewer tests
 # unnoticed.
 
-# The races test mounts one folder twice over sshfs from an sshd of its own. The workbooks'
-# libraries; openpyxl and LibreOffice read back what the program writes, and LibreOffice saves
-# the workbooks that it then imports.
+# The races test mounts one folder twice over sshfs from an sshd of its own; strace fails a look
+# at a list file once. The workbooks' libraries; openpyxl and LibreOffice read back what the
+# program writes, and LibreOffice saves the workbooks that it then imports.
 check_packages() {
-  echo openssh-server sshfs libxlsxwriter-dev libzip-dev libexpat1-dev python3-openpyxl \
+  echo openssh-server sshfs strace libxlsxwriter-dev libzip-dev libexpat1-dev python3-openpyxl \
     libreoffice-calc-nogui
 }
 
