@@ -10,8 +10,8 @@
 //   fstatfs                       the file systems whose locks are seen on one mount only
 //                                 (FUSE, NFS, SMB/CIFS, 9p, Ceph): there a free lock proves
 //                                 nothing
-//   pwrite, fdatasync             the text written, and written again by the refresher; its
-//                                 bytes are what others must see, not its times
+//   pwrite                        the text written, and written again by the refresher; its
+//                                 bytes are what others must see, never synced (see below)
 //   unlink                        the lock file of the hold in force removed by the list file's
 //                                 ending-signal handler
 //   kill(0), /proc/<pid>/stat     whether a process of this machine lives, and since when
@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <thread>
 
@@ -51,17 +52,25 @@ void LockFileClose::operator()(OpenLockFile* file) const {
   delete file;
 }
 
+// One thread per process refreshes whichever hold is in force, started at the first hold and
+// kept: starting and joining a thread for every hold cost as much as the save it held. Only a
+// hold that finds it idle wakes it; else it looks when the hold it last saw would be due, so
+// that short holds cost it nothing.
 struct Refresher {
   std::mutex mutex;
   std::condition_variable_any wake;
+  void (*tick)(void*) = nullptr;
+  void* context = nullptr;
+  std::chrono::steady_clock::time_point since;
+  bool idle = false;
+  pid_t process = 0;
   std::jthread thread;
 };
 
 void RefresherStop::operator()(Refresher* refresher) const {
-  refresher->thread.request_stop();
-  refresher->wake.notify_all();
-  refresher->thread.join();
-  delete refresher;
+  // Under the mutex, so that a refresh under way ends before the hold does.
+  const std::scoped_lock lock(refresher->mutex);
+  refresher->tick = nullptr;
 }
 
 const std::string_view kFolderSeparators = "/";
@@ -169,13 +178,21 @@ void NoteReleased() {
   lockHeld = 0;
 }
 
+// Looked up once per process, not per hold: the user's entry, the machine's name and the process's
+// start each cost a file's read, more than the hold itself. Keyed on the process id, since a
+// forked child is another holder.
 Holder ThisProcess() {
-  Holder self;
-  self.user = UserName();
-  self.machine = MachineName();
-  self.process = static_cast<std::uint64_t>(getpid());
-  self.space = ProcessSpace();
-  self.started = StartOf(self.process).value_or(0);
+  static Holder self;
+  const auto process = static_cast<std::uint64_t>(getpid());
+  if (self.process != process) {
+    Holder fresh;
+    fresh.user = UserName();
+    fresh.machine = MachineName();
+    fresh.process = process;
+    fresh.space = ProcessSpace();
+    fresh.started = StartOf(process).value_or(0);
+    self = std::move(fresh);
+  }
   return self;
 }
 
@@ -206,7 +223,10 @@ Made MakeLockFile(const std::string& name, std::string_view content, LockFilePtr
   // The system's lock first: a text that can be read is then always under it.
   struct flock lock = SystemLock(F_WRLCK);
   fcntl(fd, F_OFD_SETLK, &lock);
-  if (WriteAt0(fd, content) && fdatasync(fd) == 0) return Made::Made;
+  // Not synced: after a power cut or a crash of the machine its holder is gone, and a lock file
+  // lost, cut short or empty is taken over like any other that a gone holder left; only its
+  // bytes, which others read at once through the same file system, need be there.
+  if (WriteAt0(fd, content)) return Made::Made;
   error = errno;
   unlink(name.c_str());
   file.reset();
@@ -217,27 +237,66 @@ bool RewriteLockFile(OpenLockFile& file, std::string_view content) {
   return WriteAt0(file.fd, content);
 }
 
-std::unique_ptr<Refresher, RefresherStop> StartRefresher(void (*tick)(void*), void* context) {
-  auto refresher = std::make_unique<Refresher>();
+namespace {
+
+void Refreshing(Refresher& shared, const std::stop_token& stop) {
+  std::unique_lock lock(shared.mutex);
+  while (!stop.stop_requested()) {
+    if (!shared.tick) {
+      shared.idle = true;
+      shared.wake.wait(lock, stop, [&] { return shared.tick != nullptr; });
+      shared.idle = false;
+      continue;
+    }
+    const auto due = shared.since + kRefreshEvery;
+    if (std::chrono::steady_clock::now() < due) {
+      shared.wake.wait_until(lock, stop, due, [] { return false; });
+      continue;
+    }
+    shared.tick(shared.context);
+    shared.since = std::chrono::steady_clock::now();
+  }
+}
+
+// A forked child has none of its parent's threads, and may have its mutex as the parent's thread
+// had it at the fork: the child starts its own, leaving the parent's copy be.
+Refresher* SharedRefresher() {
+  static Refresher* shared = nullptr;
+  if (shared && shared->process == getpid()) return shared;
+  auto made = std::make_unique<Refresher>();
+  made->process = getpid();
   sigset_t all;
   sigset_t previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   try {
-    refresher->thread =
-        std::jthread([tick, context, shared = refresher.get()](const std::stop_token& stop) {
-          std::unique_lock lock(shared->mutex);
-          while (!shared->wake.wait_for(lock, stop, kRefreshEvery, [] { return false; }) &&
-                 !stop.stop_requested())
-            tick(context);
-        });
+    made->thread = std::jthread(
+        [refresher = made.get()](const std::stop_token& stop) { Refreshing(*refresher, stop); });
   } catch (const std::exception&) {
-    // Without its refresher a hold still holds; a waiter elsewhere may only take it for stale
-    // sooner.
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (!refresher->thread.joinable()) return nullptr;
-  return std::unique_ptr<Refresher, RefresherStop>(refresher.release());
+  if (!made->thread.joinable()) return nullptr;
+  shared = made.release();
+  return shared;
+}
+
+}  // namespace
+
+std::unique_ptr<Refresher, RefresherStop> StartRefresher(void (*tick)(void*), void* context) {
+  // Without its refresher a hold still holds; a waiter elsewhere may only take it for stale
+  // sooner.
+  Refresher* shared = nullptr;
+  try {
+    shared = SharedRefresher();
+  } catch (const std::bad_alloc&) {
+  }
+  if (!shared) return nullptr;
+  const std::scoped_lock lock(shared->mutex);
+  shared->tick = tick;
+  shared->context = context;
+  shared->since = std::chrono::steady_clock::now();
+  if (shared->idle) shared->wake.notify_all();
+  return std::unique_ptr<Refresher, RefresherStop>(shared);
 }
 
 LockFileSeen ReadLockFile(const std::string& name) {
