@@ -256,7 +256,9 @@ HoldResult TakeHold(std::string_view listFile, std::chrono::steady_clock::durati
     LockFilePtr file;
     const Made made = MakeLockFile(lockName, text, file, error);
     if (made == Made::Failed) return HoldResult::Failed;
-    if (made == Made::Made && StillOurs(lockName, self.token)) {
+    // Where the system's locks are one for all who see the folder, so is O_EXCL, and the lock
+    // file made is ours without reading it back.
+    if (made == Made::Made && (LocksShared(lockName) || StillOurs(lockName, self.token))) {
       hold.lockName_ = lockName;
       hold.holder_ = std::move(self);
       hold.file_ = std::move(file);
