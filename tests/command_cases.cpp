@@ -486,7 +486,8 @@ const std::vector<CommandCase> kCommandCases = {
                  kEndedSince +
                  ", процесс завершился; следующее изменение снимет блокировку\n"
                  "«works.dat»: 2 записи, 0 проблем\n"},
-     .after = {{".works.dat.lock", kEndedHold}, {".works.dat.lock.break", kEndedHold}}},
+     .after = {{".works.dat.lock", kEndedHold}, {".works.dat.lock.break", kEndedHold}},
+     .trustsLocalLocks = true},
     {.name = "check tells a file in the lock file's place",
      .arguments = {"check", "works.dat"},
      .placed = {{"works.dat", kWorks}, {".works.dat.lock", "an editor's own\n"}},

@@ -42,6 +42,9 @@ struct CommandCase {
   // in-process run: the program itself parses its arguments, writes to each stream and ends
   // with each status. Under wine every case runs as a process.
   bool runsAsProcess = false;
+  // The verdict rests on a local disk's own locks, which the Windows build does not trust (it
+  // judges a holder on another machine by its refreshes alone): not run under wine.
+  bool trustsLocalLocks = false;
 };
 
 extern const std::vector<CommandCase> kCommandCases;

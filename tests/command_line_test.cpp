@@ -93,6 +93,7 @@ void RunCases(Language language) {
     // Wine gives a file that standard output inherits no id that matches its name's, so the
     // program cannot tell them one file there.
     if (windows && !c.outputInto.empty()) continue;
+    if (windows && c.trustsLocalLocks) continue;
     SCOPED_TRACE(c.name);
     CheckCase(c, language, RunCaseAsProcess, windows ? SystemWords::Any : SystemWords::CLibrary);
   }

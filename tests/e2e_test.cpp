@@ -293,14 +293,18 @@ off_t OpenTemporarySize(const fs::path& folder) {
 // else where the file system makes files without a name, as Linux's local ones do: the new file
 // gets its name only once its bytes are on the disk. Elsewhere, and on Windows, the temporary
 // file, which tells what it was (named after the target; hidden on Windows) and holds the new
-// records. strace holds the save at its flush to the disk, where it is then killed outright.
+// records. strace holds the save at its flush to the disk, where it is then killed outright. On
+// Windows the hold's lock file is flushed first, by the same call (natively it takes fdatasync),
+// so the hold there is from the second flush on.
 TEST(PipedSession, SaveCutOffLeavesTheEarlierFileAndNothingOrAHiddenTemporaryOne) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
   TempDir folder;
   WriteFileBytes(folder.path / "list.dat", "the earlier list");
   ProcessRun run = ProgramRun({}, kAddBrick + "5\nlist.dat\n0\n", folder.path);
-  run.command.insert(run.command.begin(), {"strace", "-f", "-qq", "-o/dev/null", "-etrace=fsync",
-                                           "-einject=fsync:delay_enter=600000000"});
+  const std::string delay =
+      std::string("-einject=fsync:delay_enter=600000000") + (windows ? ":when=2+" : "");
+  run.command.insert(run.command.begin(),
+                     {"strace", "-f", "-qq", "-o/dev/null", "-etrace=fsync", delay});
   int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
   pid_t child = StartProcess(run, nowhere, nowhere);
   close(nowhere);
