@@ -76,7 +76,8 @@ package_check_headings() {
   local -A russian_name=(
     [NAME]="ИМЯ" [SYNOPSIS]="ОБЗОР" [DESCRIPTION]="ОПИСАНИЕ" [MENU]="МЕНЮ"
     ["READING ANSWERS"]="ЧТЕНИЕ ОТВЕТОВ" ["TERMINAL AND CHARSET"]="ТЕРМИНАЛ И КОДИРОВКА"
-    ["LIST FILES"]="ФАЙЛЫ СПИСКОВ" [COMMANDS]="КОМАНДЫ" [WORKBOOKS]="КНИГИ"
+    ["LIST FILES"]="ФАЙЛЫ СПИСКОВ" ["SEVERAL PEOPLE, ONE REGISTER"]="НЕСКОЛЬКО ЧЕЛОВЕК, ОДИН РЕЕСТР"
+    [COMMANDS]="КОМАНДЫ" [WORKBOOKS]="КНИГИ"
     [DIAGNOSTICS]="ДИАГНОСТИКА"
     ["EXIT STATUS"]="СОСТОЯНИЕ ВЫХОДА"
     [ENVIRONMENT]="ОКРУЖЕНИЕ" [FILES]="ФАЙЛЫ" [EXAMPLES]="ПРИМЕРЫ" [NOTES]="ЗАМЕЧАНИЯ"
