@@ -23,6 +23,6 @@ check_run() {
   # The test driver is native; it gets a build folder of its own, so that the default one keeps
   # no reference to the Windows program. The first test there makes the wine prefix.
   cmake --preset default -B build/wine -DWORKREG_WINDOWS_EXE="$PWD/$exe"
-  cmake --build build/wine --target e2e_tests command_line_tests wine_console_tests -j "$(nproc)"
+  cmake --build build/wine --target workreg e2e_tests command_line_tests wine_console_tests -j "$(nproc)"
   ctest --test-dir build/wine -R wine --output-on-failure
 }
