@@ -5,6 +5,7 @@
 // largest CSVs takes, in a process of its own. The built program as a process is measured by
 // measure.sh.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include "commands/commands.hpp"
 #include "commands/csv.hpp"
 #include "console/console.hpp"
+#include "hold/hold.hpp"
 #include "listfile/list_file.hpp"
 #include "menu/menu.hpp"
 #include "platform/files.hpp"
@@ -96,23 +98,45 @@ void SaveFullTable(benchmark::State& state) {
 }
 BENCHMARK(SaveFullTable);
 
-// A full list file put in place under the hold (held: 1), its compare before the rename
-// included, and the same bytes put in place without either (0): what the hold adds to a save,
-// which should be a tenth at most.
+// The same bytes put in place without the hold (held: 0); under it (1); and between the making
+// and the removal of a lock file with a holder's text, the least that any hold by a lock file
+// adds (2). What the hold adds to a save should be a tenth at most; what it adds beyond its lock
+// file's own making and removal, nothing to speak of.
+enum Held { kBare, kUnderHold, kLockFileAlone };
+
+bool ReplaceBetweenLockFile(const char* bytes) {
+  static const std::string lockFile = LockFileOf(listFile);
+  static const std::string text = HolderText(ThisProcess());
+  const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = pwrite(fd, text.data(), text.size(), 0) == std::ssize(text) &&
+                       !Files().replaceFile(listFile.c_str(), bytes, kFullFileBytes);
+  unlink(lockFile.c_str());
+  close(fd);
+  return written;
+}
+
 void ReplaceFullFile(benchmark::State& state) {
   Register full;
   full.SetCount(kCapacity);
   const auto* bytes = reinterpret_cast<const char*>(full.Slots().data());
   for (auto _ : state) {
-    const bool failed =
-        state.range(0) != 0
-            ? ReplaceList(listFile, full, nullptr).kind != UpdateOutcome::Written
-            : Files().replaceFile(listFile.c_str(), bytes, kFullFileBytes).has_value();
-    if (failed) return Fail(state, "the replace failed");
+    bool done = false;
+    switch (state.range(0)) {
+      case kBare:
+        done = !Files().replaceFile(listFile.c_str(), bytes, kFullFileBytes);
+        break;
+      case kUnderHold:
+        done = ReplaceList(listFile, full, nullptr).kind == UpdateOutcome::Written;
+        break;
+      default:
+        done = ReplaceBetweenLockFile(bytes);
+    }
+    if (!done) return Fail(state, "the replace failed");
   }
   state.SetBytesProcessed(state.iterations() * kFullFileBytes);
 }
-BENCHMARK(ReplaceFullFile)->ArgName("held")->Arg(1)->Arg(0);
+BENCHMARK(ReplaceFullFile)->ArgName("held")->Arg(kUnderHold)->Arg(kBare)->Arg(kLockFileAlone);
 
 void LoadFullFile(benchmark::State& state) {
   if (!FillTable() || !RunFileCommand(SaveListToFile)) return Fail(state, "no list file to load");

@@ -1,9 +1,12 @@
 #include "hold/hold.hpp"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <new>
 #include <random>
+
+#include "platform/random.hpp"
 
 namespace {
 
@@ -31,12 +34,13 @@ std::string OneLine(std::string_view text) {
   return line;
 }
 
-std::string NewToken() {
-  std::random_device random;
+// None when the system gives no random bytes, as a save then has no temporary name either.
+std::optional<std::string> NewToken() {
+  std::array<unsigned char, kTokenBytes> random{};
+  if (!FillRandom(random.data(), random.size())) return std::nullopt;
   std::string token;
-  for (std::size_t i = 0; i < kTokenBytes; ++i) {
+  for (const unsigned byte : random) {
     constexpr std::string_view kHex = "0123456789abcdef";
-    const unsigned byte = random() & 0xFFU;
     token += kHex[byte >> 4U];
     token += kHex[byte & 0xFU];
   }
@@ -229,10 +233,12 @@ void Hold::Release() {
   NoteReleased();
   heldToken[0] = '\0';
   refresher_.reset();
-  // Without the memory to look, the lock file is taken to be still ours, as it almost surely is.
+  // Where the system's locks are one for all, nobody takes over a lock file whose lock we hold,
+  // and it is ours without a look. Without the memory to look, it is taken to be still ours, as
+  // it almost surely is.
   bool ours = true;
   try {
-    ours = StillOurs(lockName_, holder_.token);
+    ours = locksShared_ || StillOurs(lockName_, holder_.token);
   } catch (const std::bad_alloc&) {
   }
   if (ours) RemoveLockFile(lockName_);
@@ -247,7 +253,12 @@ HoldResult TakeHold(std::string_view listFile, std::chrono::steady_clock::durati
   self.since = std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
-  self.token = NewToken();
+  std::optional<std::string> token = NewToken();
+  if (!token) {
+    error = errno;
+    return HoldResult::Failed;
+  }
+  self.token = std::move(*token);
   const std::string text = HolderText(self);
   const auto deadline = std::chrono::steady_clock::now() + wait;
   Watch lockWatch;
@@ -258,8 +269,10 @@ HoldResult TakeHold(std::string_view listFile, std::chrono::steady_clock::durati
     if (made == Made::Failed) return HoldResult::Failed;
     // Where the system's locks are one for all who see the folder, so is O_EXCL, and the lock
     // file made is ours without reading it back.
-    if (made == Made::Made && (LocksShared(lockName) || StillOurs(lockName, self.token))) {
+    const bool locksShared = made == Made::Made && LocksShared(*file);
+    if (made == Made::Made && (locksShared || StillOurs(lockName, self.token))) {
       hold.lockName_ = lockName;
+      hold.locksShared_ = locksShared;
       hold.holder_ = std::move(self);
       hold.file_ = std::move(file);
       hold.refresher_ = StartRefresher(Hold::Refresh, &hold);

@@ -110,6 +110,7 @@ class Hold {
                              int&);
   static void Refresh(void* hold);
   std::string lockName_;
+  bool locksShared_ = false;
   Holder holder_;
   LockFilePtr file_;
   std::unique_ptr<Refresher, RefresherStop> refresher_;
@@ -160,7 +161,10 @@ struct LockFileSeen {
 };
 LockFileSeen ReadLockFile(const std::string& name);
 bool SystemLockFree(const std::string& name);
+// Whether the file system's locks are seen by all its users, of a lock file by its name or of
+// one just made.
 bool LocksShared(const std::string& name);
+bool LocksShared(const OpenLockFile& file);
 bool RemoveLockFile(const std::string& name);
 void Nap(std::chrono::milliseconds time);
 // The characters that end a folder in a name.

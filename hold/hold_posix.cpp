@@ -328,12 +328,24 @@ bool SystemLockFree(const std::string& name) {
   return free;
 }
 
-bool LocksShared(const std::string& name) {
-  struct statfs system = {};
-  if (statfs(name.c_str(), &system) != 0) return false;
+namespace {
+
+bool LocksSharedOn(const struct statfs& system) {
   for (long type : kLocksOnOneMount)
     if (system.f_type == type) return false;
   return true;
+}
+
+}  // namespace
+
+bool LocksShared(const std::string& name) {
+  struct statfs system = {};
+  return statfs(name.c_str(), &system) == 0 && LocksSharedOn(system);
+}
+
+bool LocksShared(const OpenLockFile& file) {
+  struct statfs system = {};
+  return fstatfs(file.fd, &system) == 0 && LocksSharedOn(system);
 }
 
 bool RemoveLockFile(const std::string& name) {

@@ -250,6 +250,10 @@ bool LocksShared(const std::string& /*name*/) {
   return false;
 }
 
+bool LocksShared(const OpenLockFile& /*file*/) {
+  return false;
+}
+
 bool RemoveLockFile(const std::string& name) {
   return DeleteFileW(Wide(name).c_str());
 }

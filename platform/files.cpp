@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "charset/charset.hpp"
+#include "platform/random.hpp"
 #include "records/records.hpp"
 
 namespace {

@@ -169,9 +169,6 @@ struct FilesTellingWhy {
   }
 };
 
-// Provided by each platform file: random bytes from the system's generator.
-bool FillRandom(unsigned char* bytes, std::size_t size);
-
 // A file open to read, as each platform file holds one, and its read: on from size up to
 // capacity bytes, fewer only at the file's end; false on a read error.
 struct FileToRead;

@@ -18,7 +18,7 @@
 //                                 /proc/self/fd
 //   openat O_CREAT | O_EXCL       where the file system makes no nameless files, or will not give
 //                                 one a name, the new file has its name from the start
-//   getrandom                     the name's random part: nobody can take a save's names in
+//   FillRandom (getrandom)        the name's random part: nobody can take a save's names in
 //                                 advance, and a name in use is passed over for another
 //   fchmod                        an existing target's permission bits carried over
 //   write, fsync, close           each checked; then renameat over the target and fsync on the
@@ -47,7 +47,6 @@
 //                                 find it as the change read it
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,17 +70,6 @@ struct FileToRead {
 
 bool ReadMore(FileToRead& file, char* bytes, std::size_t capacity, std::size_t& size) {
   return ReadAll(file.fd, bytes, capacity, size);
-}
-
-bool FillRandom(unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t got = getrandom(bytes, size, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    bytes += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
 }
 
 namespace {

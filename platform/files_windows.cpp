@@ -9,7 +9,7 @@
 //                                       (a folder, read-only, locked), a disk file, or a device
 //   GetFinalPathNameByHandleW           the file a symbolic link leads to, which is the one
 //                                       replaced; the link stays. It tells the room it needs
-//   rand_s                              the temporary name's random part: nobody can take a
+//   FillRandom (rand_s)                 the temporary name's random part: nobody can take a
 //                                       save's names in advance, and one in use is passed over
 //   CreateFileW(CREATE_NEW,             the new content goes to a new file beside the target,
 //   FILE_ATTRIBUTE_HIDDEN)              named after it (".list.dat.tmp-<random>") and hidden
@@ -34,7 +34,6 @@
 //   GetFileInformationByHandle          which file a name is: the volume's serial number and the
 //                                       file index (its id of 128 bits, FileIdInfo, where ReFS
 //                                       needs it), opened with no access asked for
-#define _CRT_RAND_S  // for rand_s
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -74,15 +73,6 @@ bool ReadAll(HANDLE file, char* bytes, std::size_t capacity, std::size_t& size) 
 
 bool ReadMore(FileToRead& file, char* bytes, std::size_t capacity, std::size_t& size) {
   return ReadAll(file.handle, bytes, capacity, size);
-}
-
-bool FillRandom(unsigned char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    unsigned int value = 0;
-    if (rand_s(&value) != 0) return false;
-    bytes[i] = static_cast<unsigned char>(value);
-  }
-  return true;
 }
 
 namespace {
