@@ -132,9 +132,10 @@ std::optional<HoldSeen> LookAtHold(std::string_view listFile);
 // ---------------------------------------------------------------------------------------------
 // Provided by each platform file (hold_posix.cpp, hold_windows.cpp).
 
-// Removes the lock file of the hold in force, if any: for the list file's handler of the signals
-// (the console's events on Windows) that end the program, which so leaves no lock file behind
-// that kill -9 would not. Async-signal-safe. One hold at a time is so known.
+// The hold in force, noted for what ends the program meanwhile. On Windows, RemoveHeldLockFile
+// removes its lock file, for the console's events that end the program, which so leave no lock
+// file behind that kill -9 would not; one hold at a time is so known. POSIX holds the ending
+// signals back while a lock file of ours exists instead (hold_posix.cpp), and notes nothing.
 void RemoveHeldLockFile();
 void NoteHeld(const std::string& lockName);
 void NoteReleased();

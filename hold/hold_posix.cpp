@@ -12,15 +12,14 @@
 //                                 nothing
 //   pwrite                        the text written, and written again by the refresher; its
 //                                 bytes are what others must see, never synced (see below)
-//   unlink                        the lock file of the hold in force removed by the list file's
-//                                 ending-signal handler
+//   sigprocmask                   the ending signals held back while a lock file of ours exists
 //   kill(0), /proc/<pid>/stat     whether a process of this machine lives, and since when
 //   /proc/sys/kernel/random/boot_id, /proc/self/ns/pid
 //                                 which processes a process id is one of: this boot of this
 //                                 machine, in this process id namespace
 //   getpwuid_r, gethostname       the holder's user and machine
-//   pthread_sigmask               the refresher's thread takes no signal, which the list file's
-//                                 handlers must meet on the thread whose save they tidy up
+//   pthread_sigmask               the refresher's thread takes no signal, which must reach the
+//                                 thread that holds them back, or the save's handler there
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <pwd.h>
@@ -29,22 +28,48 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <new>
+#include <span>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "hold/hold.hpp"
+#include "platform/signals.hpp"
 
+namespace {
+
+// The ending signals but those of a failed write, which a save under the hold ignores while it
+// writes: held back, one of those would stay pending past the save and end the program after it.
+std::span<const int> HeldBackSignals() {
+  static const std::vector<int> held = [] {
+    std::vector<int> signals;
+    for (int signal : EndingSignals())
+      if (std::ranges::find(kWriteSignals, signal) == std::end(kWriteSignals))
+        signals.push_back(signal);
+    return signals;
+  }();
+  return held;
+}
+
+}  // namespace
+
+// A lock file of ours, open, with the ending signals held back from before it is made until after
+// it is closed: one that comes meanwhile ends the program once the file is removed, so that no
+// handler is needed (a call for each of the fifty-odd signals), and none leaves the file behind
+// but those no program can hold back, as kill -9 leaves it for the next change to take over.
 struct OpenLockFile {
-  int fd;
+  SignalsHeld held{HeldBackSignals()};
+  int fd = -1;
 };
 
 void LockFileClose::operator()(OpenLockFile* file) const {
@@ -76,10 +101,6 @@ void RefresherStop::operator()(Refresher* refresher) const {
 const std::string_view kFolderSeparators = "/";
 
 namespace {
-
-// The lock file of the hold in force, as the ending-signal handler sees it.
-char heldLockName[PATH_MAX];
-volatile std::sig_atomic_t lockHeld = 0;
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr std::size_t kMostText = 4096;  // far more than a lock file of ours holds
@@ -163,20 +184,9 @@ std::optional<std::uint64_t> StartOf(std::uint64_t process) {
 
 }  // namespace
 
-void RemoveHeldLockFile() {
-  if (lockHeld) unlink(heldLockName);
-}
-
-void NoteHeld(const std::string& lockName) {
-  if (lockName.size() >= sizeof heldLockName) return;
-  lockName.copy(heldLockName, lockName.size());
-  heldLockName[lockName.size()] = '\0';
-  lockHeld = 1;
-}
-
-void NoteReleased() {
-  lockHeld = 0;
-}
+// Nothing to note: the ending signals are held back while any lock file of ours exists.
+void NoteHeld(const std::string& /*lockName*/) {}
+void NoteReleased() {}
 
 // Looked up once per process, not per hold: the user's entry, the machine's name and the process's
 // start each cost a file's read, more than the hold itself. Keyed on the process id, since a
@@ -209,7 +219,7 @@ ProcessState StateOf(std::string_view space, std::uint64_t process, std::uint64_
 Made MakeLockFile(const std::string& name, std::string_view content, LockFilePtr& file,
                   int& error) {
   // Made before the file, so that running out of memory leaves none behind.
-  auto made = std::make_unique<OpenLockFile>(OpenLockFile{-1});
+  auto made = std::make_unique<OpenLockFile>();
   const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
   if (fd < 0) {
     error = errno;

@@ -45,18 +45,6 @@ LoadedList LoadStandardInputList() {
   return loaded;
 }
 
-FileOutcome SaveList(const std::string& name, const Register& list) {
-  const std::optional<WriteFailure> failed = SaveList(name, list, Backup{});
-  if (!failed) return std::nullopt;
-  return failed->failure;
-}
-
-std::optional<WriteFailure> SaveList(const std::string& name, const Register& list,
-                                     const Backup& backup) {
-  return ReplaceBackingUp(name, backup, reinterpret_cast<const char*>(list.Slots().data()),
-                          static_cast<std::size_t>(list.Count()) * sizeof(TJes));
-}
-
 namespace {
 
 // How often a change starts again from a fresh read of a file that was changed under it.

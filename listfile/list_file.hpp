@@ -35,12 +35,6 @@ LoadedList LoadList(const std::string& name, Measure measure = Measure::Extent);
 // Standard input, read as a file that tells no size is, and measured.
 LoadedList LoadStandardInputList();
 
-// The register's records into the named file by the store's safe replace; the failure, if any.
-FileOutcome SaveList(const std::string& name, const Register& list);
-// The same after the backup asked for (ReplaceBackingUp).
-std::optional<WriteFailure> SaveList(const std::string& name, const Register& list,
-                                     const Backup& backup);
-
 // What became of an UpdateList.
 struct UpdateOutcome {
   enum Kind { Written, Refused, TakenInPart, Failed, Held } kind;

@@ -74,7 +74,6 @@ bool ReadMore(FileToRead& file, char* bytes, std::size_t capacity, std::size_t& 
 
 namespace {
 
-constexpr int kWriteSignals[] = {SIGXFSZ, SIGPIPE};
 // What a folder's fsync fails with where the file system cannot sync folders at all.
 constexpr int kNoFolderSync[] = {EINVAL, ENOTSUP, EOPNOTSUPP};
 constexpr int kMaxLinks = 40;  // as the kernel allows, beyond that the links go round in a loop
@@ -98,15 +97,14 @@ char temporaryName[NAME_MAX + 1];
 volatile std::sig_atomic_t temporaryExists = 0;
 
 // Async-signal-safe calls only. Outside a save there is nothing to remove, and the signal takes
-// its course at once, as it would without the handler.
+// its course at once, as it would without the handler. A hold's lock file needs none: the ending
+// signals are held back for as long as it exists.
 void OnEndingSignal(int number) {
   if (temporaryExists) unlinkat(temporaryFolder, temporaryName, 0);
-  RemoveHeldLockFile();
   RaiseWithDefaultAction(number);
 }
 
-// The handler is put in place by the first save that names its file from the start, or the
-// first hold of a list file, whose lock file it removes, and stays
+// The handler is put in place by the first save that names its file from the start, and stays
 // for the run, never put back: a call for each of the fifty-odd ending signals at every save
 // would cost it more than its writes, and the end of the run needs no earlier action back. A save
 // then only marks its temporary file. The signals of a failed write are ignored by then, and keep
@@ -506,7 +504,6 @@ HoldResult TakeListFileHold(const char* name, std::chrono::steady_clock::duratio
                             Holder& holder, int& error) {
   struct stat status = {};
   if (stat(name, &status) == 0 && !S_ISREG(status.st_mode)) return HoldResult::Taken;
-  HandleEndingSignals();
   return TakeHold(name, wait, hold, holder, error);
 }
 

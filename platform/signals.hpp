@@ -1,7 +1,7 @@
-// What the POSIX console and the POSIX list files share: the signals that end the program,
-// scoped signal actions that keep an ignored signal ignored, a way out by the default action
-// once a handler has tidied up, and a write and reads that go on after an interrupted call. Every
-// function here but EndingSignals is async-signal-safe, so handlers may call them.
+// What the POSIX console, the POSIX list files and the hold share: the signals that end the
+// program, scoped signal actions that keep an ignored signal ignored, a way out by the default
+// action once a handler has tidied up, and a write and reads that go on after an interrupted
+// call. Every function here but EndingSignals is async-signal-safe, so handlers may call them.
 #pragma once
 
 #include <signal.h>
@@ -22,6 +22,8 @@ bool ReadAll(int fd, char* bytes, std::size_t capacity, std::size_t& size);
 // SIGKILL): the terminal's, kill's, the timers', the resource limits', the real-time ones and
 // the faults. Whatever must be tidied up before the end is tidied up on each of them.
 std::span<const int> EndingSignals();
+// The signals of a failed write, which a save ignores while it writes.
+inline constexpr int kWriteSignals[] = {SIGXFSZ, SIGPIPE};
 
 void SetSignalAction(int number, void (*handler)(int));
 // From a handler whose cleanup is done: the signal then takes its default course (the end of

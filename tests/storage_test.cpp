@@ -148,6 +148,31 @@ std::string ListBytes() {
   return {reinterpret_cast<const char*>(&T[1]), static_cast<std::size_t>(n) * kRecord};
 }
 
+// The saves an ending signal can meet: the menu's, under the hold of its list file, which holds
+// the ending signals back until it is done and its lock file gone, and so ends the program only
+// after it; and one outside any hold (as export makes its files), which the signal ends where it
+// finds it, the earlier file left as it was.
+struct SaveKind {
+  const char* name;
+  bool held;
+};
+constexpr SaveKind kSaveKinds[] = {{"the menu's save, held", true},
+                                   {"a save outside a hold", false}};
+
+void SaveAs(const SaveKind& kind, const std::string& name) {
+  if (kind.held) {
+    EXPECT_EQ(Save(name), kSaved);
+  } else {
+    const std::string bytes = ListBytes();
+    EXPECT_FALSE(kSystemFiles.replaceFile(name.c_str(), bytes.data(), bytes.size()));
+  }
+}
+
+// What an ending signal in the middle of a save of that kind leaves in the list file.
+std::string LeftBy(const SaveKind& kind) {
+  return kind.held ? ListBytes() : "the earlier list";
+}
+
 template <std::size_t Width>
 void Set(char (&field)[Width], const std::string& utf8) {
   const std::string cp866 = Utf8ToCp866(utf8);
@@ -697,28 +722,31 @@ TEST_F(ListFile, EndingSignalInTheMiddleOfASaveLeavesNoTemporaryFile) {
       {SIGPIPE, kIgnoredByTheSave},
       {SIGXFSZ, kIgnoredByTheSave},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(strsignal(c.signal) + std::string(c.course == kIgnoredAtStart ? ", ignored" : ""));
-    WriteFileBytes("list.dat", "the earlier list");
-    FillTable(5);
-    int status = InChild([&] {
-      rlimit noCore{0, 0};
-      setrlimit(RLIMIT_CORE, &noCore);
-      // As a program starts: outside a save nothing handles an ending signal, and the
-      // sanitizers' own handler of SIGSEGV would take it in the program's stead.
-      std::signal(c.signal, c.course == kIgnoredAtStart ? SIG_IGN : SIG_DFL);
-      signalAtFsync = c.signal;
-      EXPECT_EQ(Save("list.dat"), kSaved);
-    });
-    if (c.course != kEnds) {
-      EXPECT_TRUE(ExitedCleanly(status));
-      EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
-      EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
+  for (const SaveKind& kind : kSaveKinds)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(kind.name + std::string(": ") + strsignal(c.signal) +
+                   std::string(c.course == kIgnoredAtStart ? ", ignored" : ""));
+      WriteFileBytes("list.dat", "the earlier list");
+      FillTable(5);
+      int status = InChild([&] {
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        // As a program starts: outside a save nothing handles an ending signal, and the
+        // sanitizers' own handler of SIGSEGV would take it in the program's stead.
+        std::signal(c.signal, c.course == kIgnoredAtStart ? SIG_IGN : SIG_DFL);
+        signalAtFsync = c.signal;
+        SaveAs(kind, "list.dat");
+      });
+      if (c.course != kEnds) {
+        EXPECT_TRUE(ExitedCleanly(status));
+        EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_EQ(ReadFileBytes("list.dat"), LeftBy(kind));
+      }
+      // Neither a temporary file nor the hold's lock file.
+      EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
     }
-    EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
-  }
 }
 
 // The rename has put the new content in place when the folder's sync fails: a file system that
@@ -891,26 +919,28 @@ TEST_F(TemporaryName, EndingSignalRemovesAFileNamedFromTheStart) {
     int signal;
     bool ignoredAtStart;
   } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGRTMAX, false}, {SIGHUP, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(strsignal(c.signal) + std::string(c.ignoredAtStart ? ", ignored" : ""));
-    WriteFileBytes("list.dat", "the earlier list");
-    FillTable(5);
-    int status = InChild([&] {
-      if (c.ignoredAtStart) std::signal(c.signal, SIG_IGN);
-      linkError = kNamings[1].linkError;
-      fsyncsToPass = nameless ? 1 : 0;
-      signalAtFsync = c.signal;
-      EXPECT_EQ(Save("list.dat"), kSaved);
-    });
-    if (c.ignoredAtStart) {
-      EXPECT_TRUE(ExitedCleanly(status));
-      EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
-      EXPECT_EQ(ReadFileBytes("list.dat"), "the earlier list");
+  for (const SaveKind& kind : kSaveKinds)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(kind.name + std::string(": ") + strsignal(c.signal) +
+                   std::string(c.ignoredAtStart ? ", ignored" : ""));
+      WriteFileBytes("list.dat", "the earlier list");
+      FillTable(5);
+      int status = InChild([&] {
+        if (c.ignoredAtStart) std::signal(c.signal, SIG_IGN);
+        linkError = kNamings[1].linkError;
+        fsyncsToPass = nameless ? 1 : 0;
+        signalAtFsync = c.signal;
+        SaveAs(kind, "list.dat");
+      });
+      if (c.ignoredAtStart) {
+        EXPECT_TRUE(ExitedCleanly(status));
+        EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_EQ(ReadFileBytes("list.dat"), LeftBy(kind));
+      }
+      EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
     }
-    EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
-  }
 }
 
 // --- leftovers -------------------------------------------------------------------------------
