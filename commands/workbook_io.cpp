@@ -65,12 +65,21 @@ bool IsTotalRow(const SheetRow& row, std::optional<std::size_t> sumColumn) {
   return sum != row.cells.end() && sum->second->formula;
 }
 
+// The nearest whole number of kopecks, halves away from zero, as llround gives it, without the
+// maths library, which llround alone would have every start of the program load. Exact within
+// the kopecks a sum holds: the rest of a double after its whole part is.
+long long NearestKopecks(double kopecks) {
+  const auto whole = static_cast<long long>(kopecks);
+  const double rest = kopecks - static_cast<double>(whole);
+  return whole + static_cast<long long>(rest >= 0.5) - static_cast<long long>(rest <= -0.5);
+}
+
 // The text a cell gives the CSV: a number in the sum column as the program writes sums, and
 // anything else as the spreadsheet shows it.
 std::string CellText(const CellRead& cell, bool sumColumn) {
   constexpr double kMostKopecks = 9e17;
   if (!sumColumn || !cell.number || std::abs(*cell.number * 100) > kMostKopecks) return cell.text;
-  return SumText(std::llround(*cell.number * 100), PeoplesSumStyle());
+  return SumText(NearestKopecks(*cell.number * 100), PeoplesSumStyle());
 }
 
 void AppendQuoted(std::string& csv, std::string_view text) {
