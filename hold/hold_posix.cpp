@@ -31,15 +31,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <new>
 #include <span>
-#include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -133,11 +133,17 @@ bool WriteAt0(int fd, std::string_view text) {
   return true;
 }
 
-std::string FirstLineOf(const char* path) {
-  std::ifstream file(path);
-  std::string line;
-  std::getline(file, line);
-  return line;
+// The first line of a small file of the system's, by a plain read: a stream of the C++ library
+// would first set up its locale, which costs a process's first hold more than the hold itself.
+std::string FirstLineOf(const std::string& path) {
+  std::array<char, kMostText> text{};
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t got = ReadRetrying(fd, text.data(), text.size());
+  close(fd);
+  if (got <= 0) return {};
+  const std::string_view read(text.data(), static_cast<std::size_t>(got));
+  return std::string(read.substr(0, read.find('\n')));
 }
 
 std::string UserName() {
@@ -168,17 +174,20 @@ std::string ProcessSpace() {
 // The process's start time, in clock ticks after the boot: the 22nd field of its stat, counted
 // after the command's name in parentheses, which may itself hold spaces and parentheses.
 std::optional<std::uint64_t> StartOf(std::uint64_t process) {
-  std::ifstream file("/proc/" + std::to_string(process) + "/stat");
-  std::string stat;
-  std::getline(file, stat);
+  const std::string stat = FirstLineOf("/proc/" + std::to_string(process) + "/stat");
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return std::nullopt;
-  std::istringstream fields(stat.substr(close + 1));
-  std::string field;
-  for (int i = 3; i <= 22; ++i)
-    fields >> field;
+  std::string_view rest = std::string_view(stat).substr(close + 1);
+  std::string_view field;
+  for (int i = 3; i <= 22; ++i) {
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    field = rest.substr(0, rest.find(' '));
+    rest.remove_prefix(field.size());
+  }
   std::uint64_t start = 0;
-  if (!fields || !(std::istringstream(field) >> start)) return std::nullopt;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), start);
+  if (field.empty() || error != std::errc{} || end != field.data() + field.size())
+    return std::nullopt;
   return start;
 }
 
