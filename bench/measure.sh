@@ -24,8 +24,8 @@
 #          fifty-odd ending signals, only the ignoring of its two write signals and their return.
 # adds     30 adds at once on one list file against the same 30 adds one after another: what
 #          waiting for each other's hold costs.
-# memory   Peak resident memory of the long session against the minimal program, and the heap
-#          use of a short and a much longer session, which must be the same.
+# memory   Peak resident memory of the long session against the minimal program, and the heap at
+#          its fullest in the 20-round session and a much longer one, which must be the same.
 #
 # Times are medians of hyperfine's runs. Needs hyperfine, strace, GNU time and valgrind.
 set -euo pipefail
@@ -179,10 +179,17 @@ minimal_peak=$(peak "$minimal" zero.txt)
 printf 'memory   peak %d KB in 20 rounds, %d KB in 80, the minimal program %d KB: ratio %.2f\n' \
   "$session_peak" "$long_peak" "$minimal_peak" \
   "$(awk -v a="$session_peak" -v b="$minimal_peak" 'BEGIN { print a / b }')"
-heap() {
-  valgrind "$workreg" <"$1" 2>&1 >/dev/null | sed -n 's/.*total heap usage: \(.*\) allocated/\1/p'
+# The heap at its fullest (DHAT's t-gmax) against what was allocated in all. A save and a load
+# allocate the hold's names and what the menu last saw, and free them: the heap at its fullest,
+# not the sum of what came and went, is what must not grow with the session.
+dhat() {
+  valgrind --tool=dhat --dhat-out-file=/dev/null "$workreg" <"$1" 2>dhat.txt >/dev/null
+  fullest=$(sed -n 's/.*At t-gmax: *//p' dhat.txt)
+  all=$(sed -n 's/.*Total: *//p' dhat.txt)
 }
-short_heap=$(heap short-session.txt)
-long_heap=$(heap long-session.txt)
-printf '         heap: %s in 1 round, %s in 80 rounds: %s\n' "$short_heap" "$long_heap" \
-  "$([[ $short_heap == "$long_heap" ]] && echo "no growth: ok" || echo MISSED)"
+dhat session.txt
+session_fullest=$fullest session_all=$all
+dhat long-session.txt
+printf '         heap at its fullest: %s in 20 rounds (%s in all), %s in 80 (%s): %s\n' \
+  "$session_fullest" "$session_all" "$fullest" "$all" \
+  "$([[ $session_fullest == "$fullest" ]] && echo "no growth: ok" || echo MISSED)"

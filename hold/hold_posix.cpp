@@ -17,7 +17,8 @@
 //   /proc/sys/kernel/random/boot_id, /proc/self/ns/pid
 //                                 which processes a process id is one of: this boot of this
 //                                 machine, in this process id namespace
-//   getpwuid_r, gethostname       the holder's user and machine
+//   LOGNAME, getpwuid_r, gethostname
+//                                 the holder's user and machine
 //   pthread_sigmask               the refresher's thread takes no signal, which must reach the
 //                                 thread that holds them back, or the save's handler there
 #include <fcntl.h>
@@ -35,6 +36,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -146,7 +148,11 @@ std::string FirstLineOf(const std::string& path) {
   return std::string(read.substr(0, read.find('\n')));
 }
 
+// The name the user logged in with, as the system sets it at login; where it is not set (a
+// service, a container), the user database's name of the process's user, whose look-up costs a
+// command more than its hold.
 std::string UserName() {
+  if (const char* login = std::getenv("LOGNAME"); login && *login) return login;
   std::array<char, 4096> buffer{};
   struct passwd entry = {};
   struct passwd* found = nullptr;
