@@ -153,9 +153,15 @@ calls() { awk -v call="$2" '$NF == call { print $4 }' "$1"; }
 "$workreg" add "$memory/add.lst" 500 Кирпич Кладка "ООО Ромашка" Иванов
 strace -c -o add.txt "$workreg" add "$memory/add.lst" 500 Кирпич Кладка "ООО Ромашка" Иванов
 all=$(calls add.txt total)
-actions=$(calls add.txt rt_sigaction)
-printf 'signals  one add: %d system calls, %d of them rt_sigaction (%d%%), target 4: %s\n' "$all" \
-  "$actions" "$((100 * actions / all))" "$(verdict "$actions" 4)"
+# The program's own: the C library sets one more when the hold's refresher starts its thread
+# (SIGRT_1, by which it cancels threads).
+strace -e trace=rt_sigaction -o add-actions.txt "$workreg" add "$memory/add.lst" 500 Кирпич \
+  Кладка "ООО Ромашка" Иванов
+actions=$(grep -c '^rt_sigaction(SIG' add-actions.txt)
+library=$(grep -c '^rt_sigaction(SIGRT_1,' add-actions.txt || true)
+own=$((actions - library))
+printf 'signals  one add: %d system calls, %d of them rt_sigaction, %d its own, target 4: %s\n' \
+  "$all" "$actions" "$own" "$(verdict "$own" 4)"
 strace -c -o one-save.txt "$workreg" <short-session.txt >/dev/null
 strace -c -o saves.txt "$workreg" <session.txt >/dev/null
 one=$(calls one-save.txt rt_sigaction)
