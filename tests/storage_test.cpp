@@ -168,11 +168,6 @@ void SaveAs(const SaveKind& kind, const std::string& name) {
   }
 }
 
-// What an ending signal in the middle of a save of that kind leaves in the list file.
-std::string LeftBy(const SaveKind& kind) {
-  return kind.held ? ListBytes() : "the earlier list";
-}
-
 template <std::size_t Width>
 void Set(char (&field)[Width], const std::string& utf8) {
   const std::string cp866 = Utf8ToCp866(utf8);
@@ -232,6 +227,20 @@ constexpr unsigned kDeadlineSeconds = 10;
 
 bool ExitedCleanly(int status) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What a save of that kind over "the earlier list" leaves once a signal met it in its middle: one
+// that ends the program ended it, the held save done first and the other not done at all; any
+// other signal left the save done. Never a temporary file, nor the hold's lock file.
+void ExpectAfterSignal(const SaveKind& kind, int status, int signal, bool ends) {
+  if (ends) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(ReadFileBytes("list.dat"), kind.held ? ListBytes() : "the earlier list");
+  } else {
+    EXPECT_TRUE(ExitedCleanly(status));
+    EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
+  }
+  EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
 }
 
 class ListFile : public ::testing::Test {
@@ -737,15 +746,7 @@ TEST_F(ListFile, EndingSignalInTheMiddleOfASaveLeavesNoTemporaryFile) {
         signalAtFsync = c.signal;
         SaveAs(kind, "list.dat");
       });
-      if (c.course != kEnds) {
-        EXPECT_TRUE(ExitedCleanly(status));
-        EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
-      } else {
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
-        EXPECT_EQ(ReadFileBytes("list.dat"), LeftBy(kind));
-      }
-      // Neither a temporary file nor the hold's lock file.
-      EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
+      ExpectAfterSignal(kind, status, c.signal, c.course == kEnds);
     }
 }
 
@@ -932,14 +933,7 @@ TEST_F(TemporaryName, EndingSignalRemovesAFileNamedFromTheStart) {
         signalAtFsync = c.signal;
         SaveAs(kind, "list.dat");
       });
-      if (c.ignoredAtStart) {
-        EXPECT_TRUE(ExitedCleanly(status));
-        EXPECT_EQ(ReadFileBytes("list.dat"), ListBytes());
-      } else {
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
-        EXPECT_EQ(ReadFileBytes("list.dat"), LeftBy(kind));
-      }
-      EXPECT_EQ(Entries(), std::set<std::string>{"list.dat"});
+      ExpectAfterSignal(kind, status, c.signal, !c.ignoredAtStart);
     }
 }
 
