@@ -66,8 +66,8 @@ bool IsTotalRow(const SheetRow& row, std::optional<std::size_t> sumColumn) {
 }
 
 // The nearest whole number of kopecks, halves away from zero, as llround gives it, without the
-// maths library, which llround alone would have every start of the program load. Exact within
-// the kopecks a sum holds: the rest of a double after its whole part is.
+// maths library, which llround alone would have every start of the program load. Exact for
+// every sum: a double less its whole part is exact, so no half is misjudged.
 long long NearestKopecks(double kopecks) {
   const auto whole = static_cast<long long>(kopecks);
   const double rest = kopecks - static_cast<double>(whole);

@@ -1,6 +1,6 @@
 // Random bytes from the system's own generator, for names and tokens that nobody may guess or
-// take in advance. One call for any number of bytes: std::random_device spends a CPU instruction
-// on every four, which some virtual machines trap, and then costs more than a save's whole hold.
+// take in advance. Not std::random_device: it spends a CPU instruction on every four bytes, which
+// some virtual machines trap, so that a hold's token cost more than the rest of the hold.
 #pragma once
 
 #include <cstddef>
