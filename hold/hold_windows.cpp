@@ -152,13 +152,18 @@ void NoteReleased() {
   ReleaseSRWLockExclusive(&heldLock);
 }
 
+// Looked up once per process, not per hold, as on POSIX: a Windows process has no fork to
+// become another holder by.
 Holder ThisProcess() {
-  Holder self;
-  self.user = UserName();
-  self.machine = MachineName();
-  self.process = GetCurrentProcessId();
-  self.space = "windows " + self.machine;
-  self.started = StartOf(GetCurrentProcess());
+  static const Holder self = [] {
+    Holder made;
+    made.user = UserName();
+    made.machine = MachineName();
+    made.process = GetCurrentProcessId();
+    made.space = "windows " + made.machine;
+    made.started = StartOf(GetCurrentProcess());
+    return made;
+  }();
   return self;
 }
 
