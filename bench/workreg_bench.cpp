@@ -1,9 +1,9 @@
 // What the operators pay for, measured on the in-memory console of the tests: a listing of a
 // full table, a save and a load of a full list file (in a folder of its own under the system's
-// temporary folder), a whole scripted dialogue, and the import of box drawing against that of
-// Cyrillic; and the memory that an import of the
-// largest CSVs takes, in a process of its own. The built program as a process is measured by
-// measure.sh.
+// temporary folder), a full list file put in place with and without the hold, a whole scripted
+// dialogue, and the import of box drawing against that of Cyrillic; and the memory that an import
+// of the largest CSVs takes, in a process of its own. The built program as a process is measured
+// by measure.sh.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
