@@ -106,6 +106,8 @@ namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr std::size_t kMostText = 4096;  // far more than a lock file of ours holds
+// How often a lock file in the way may vanish between the open that found it and the look.
+constexpr int kMostVanished = 3;
 // Not in linux/magic.h: the SMB2/3 and CIFS clients' and Ceph's.
 constexpr long kSmb2Magic = 0xFE534D42;
 constexpr long kCifsMagic = 0xFF534D42;
@@ -235,13 +237,19 @@ Made MakeLockFile(const std::string& name, std::string_view content, LockFilePtr
                   int& error) {
   // Made before the file, so that running out of memory leaves none behind.
   auto made = std::make_unique<OpenLockFile>();
-  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
-  if (fd < 0) {
+  int fd = -1;
+  for (int vanished = 0;; ++vanished) {
+    fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
+    if (fd >= 0) break;
     error = errno;
+    if (error == EEXIST) return Made::Exists;
+    if (error != EPERM) return Made::Failed;
+    // sshfs's "it exists"; lstat tells it from a refusal, unless its holder removed it in
+    // between: then it was there all the same, and making it is tried again. A refusal that
+    // finds no file time after time is one.
     struct stat status = {};
-    if (error == EEXIST || (error == EPERM && lstat(name.c_str(), &status) == 0))
-      return Made::Exists;
-    return Made::Failed;
+    if (lstat(name.c_str(), &status) == 0) return Made::Exists;
+    if (errno != ENOENT || vanished == kMostVanished) return Made::Failed;
   }
   made->fd = fd;
   file.reset(made.release());
