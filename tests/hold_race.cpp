@@ -1,6 +1,8 @@
 // A changer for the race tests: takes the hold of a list file a number of times, and each time
 // adds one to the count that the list file holds, read, a pause, written back through a new
-// file renamed over it, as a save replaces a list file. A change lost shows in the count.
+// file renamed over it, as a save replaces a list file. A change lost shows in the count; each
+// change's line on standard output (process, count written, when the hold began and ended, in
+// this machine's monotonic nanoseconds) tells whether two holds overlapped or a read was stale.
 #include <unistd.h>
 
 #include <chrono>
@@ -28,11 +30,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hold_race: not taken (%d): held by %s\n", error, holder.user.c_str());
       return 1;
     }
+    const auto taken = std::chrono::steady_clock::now();
     const std::string seen = ReadFileBytes(list);
     const long count = seen.empty() ? 0 : std::stol(seen);
     usleep(1000);
     WriteFileBytes(next, std::to_string(count + 1));
     std::filesystem::rename(next, list);
+    const auto done = std::chrono::steady_clock::now();
+    std::printf("%d %ld %lld %lld\n", getpid(), count + 1,
+                static_cast<long long>(taken.time_since_epoch().count()),
+                static_cast<long long>(done.time_since_epoch().count()));
   }
   return 0;
 }

@@ -65,15 +65,23 @@ race_counts() {
   shift 3
   local folders=("$@") i pids=() status=0
   echo 0 >"$work/share/list"
+  : >"$work/changes"
   for ((i = 0; i < writers; i++)); do
-    "$race" "${folders[i % ${#folders[@]}]}/list" "$times" &
+    "$race" "${folders[i % ${#folders[@]}]}/list" "$times" >>"$work/changes" &
     pids+=($!)
   done
   for i in "${pids[@]}"; do wait "$i" || status=1; done
   local count
   count=$(cat "$work/share/list")
   ((status == 0)) || fail "$what: a writer was refused"
-  ((count == writers * times)) || fail "$what: $count of $((writers * times)) changes in the file"
+  if ((count != writers * times)); then
+    fail "$what: $count of $((writers * times)) changes in the file"
+    # The changes that wrote the same count, and the holds that overlapped in time.
+    sort -k2,2n "$work/changes" | awk '$2 == last { print "  wrote " $2 " twice: " line " / " $0 }
+      { last = $2; line = $0 }' >&2
+    sort -k3,3n "$work/changes" | awk 'NR > 1 && $3 < end { print "  overlapped: " prev " / " $0 }
+      { if ($4 > end) { end = $4; prev = $0 } }' >&2
+  fi
   ls -A "$work/share" | grep -v '^list$' | grep -q . && fail "$what: left: $(ls -A "$work/share")"
   echo "$what: $count of $((writers * times))"
 }
