@@ -156,31 +156,32 @@ sums() {
   "$workreg" list --format=tsv "$work/share/list" | tail -n +2 | cut -f2
 }
 
+# Ends the menu named with the input given, whose save must be refused: status 1, the refusal
+# said, and the file then holding the sums given, what the other change wrote.
+end_refused() {
+  local what=$1 name=$2 input=$3 kept=$4 status
+  end_menu "$name" "$input"
+  status=$?
+  ((status == 1)) || fail "$what ended with status $status"
+  LC_ALL=C grep -qaF "$refused" "$work/$name.out" || fail "$what not refused"
+  [[ $(sums) == "$kept" ]] || fail "$what: the file does not hold what the other change wrote"
+}
+
 # A menu that loaded the file and saves it over a change made since, by an add or by another
 # menu's save: its save writes nothing, says so, and its session ends with status 1, and what
 # the other wrote stays.
 race_menus() {
-  local what=$1 folder=$2 status
+  local what=$1 folder=$2
   rm -f "$work/share/list" "$work"/*.in "$work"/*.out
   "$workreg" add "$work/share/list" 1 m w c p || fail "$what: no first add"
   start_menu held "$folder"
   "$workreg" add "$work/share/list" 2 m w c p || fail "$what: the add while a menu had the file"
-  end_menu held '1\n3 m w c p\n5\nlist\n0\n'
-  status=$?
-  ((status == 1)) || fail "$what: a menu's save over an add ended with status $status"
-  LC_ALL=C grep -qaF "$refused" "$work/held.out" || fail "$what: a menu's save over an add not refused"
-  [[ $(sums) == $'1\n2' ]] ||
-    fail "$what: the add's record is not what the file holds after the menu"
+  end_refused "$what: a menu's save over an add" held '1\n3 m w c p\n5\nlist\n0\n' $'1\n2'
 
   start_menu first "$folder"
   start_menu second "$folder"
   end_menu first '1\n4 m w c p\n5\nlist\n0\n' || fail "$what: the first menu's save failed"
-  end_menu second '1\n5 m w c p\n5\nlist\n0\n'
-  status=$?
-  ((status == 1)) || fail "$what: the later menu's save ended with status $status"
-  LC_ALL=C grep -qaF "$refused" "$work/second.out" || fail "$what: the later menu's save not refused"
-  [[ $(sums) == $'1\n2\n4' ]] ||
-    fail "$what: the earlier menu's save is not what the file holds"
+  end_refused "$what: the later menu's save" second '1\n5 m w c p\n5\nlist\n0\n' $'1\n2\n4'
   echo "$what: menus refused over a change they had not seen"
 }
 
