@@ -148,20 +148,19 @@ for language in en ru; do
     "$(ms "$start")" "$(ms "$floor")" "$ratio" "$(verdict "$ratio" 1.15)"
 done
 
-# Of strace -c's table in a file: the calls of the system call given, or of all ("total").
-calls() { awk -v call="$2" '$NF == call { print $4 }' "$1"; }
 "$workreg" add "$memory/add.lst" 500 Кирпич Кладка "ООО Ромашка" Иванов
-strace -c -o add.txt "$workreg" add "$memory/add.lst" 500 Кирпич Кладка "ООО Ромашка" Иванов
-all=$(calls add.txt total)
-# The program's own: the C library sets one more when the hold's refresher starts its thread
-# (SIGRT_1, by which it cancels threads).
-strace -e trace=rt_sigaction -o add-actions.txt "$workreg" add "$memory/add.lst" 500 Кирпич \
-  Кладка "ООО Ромашка" Иванов
-actions=$(grep -c '^rt_sigaction(SIG' add-actions.txt)
-library=$(grep -c '^rt_sigaction(SIGRT_1,' add-actions.txt || true)
+# One add's calls, one a line of the trace but for strace's own lines of the end (+++) and of
+# signals (---). Of its signal actions, the program's own: the C library sets one more when the
+# hold's refresher starts its thread (SIGRT_1, by which it cancels threads).
+strace -o add.txt "$workreg" add "$memory/add.lst" 500 Кирпич Кладка "ООО Ромашка" Иванов
+all=$(grep -vc '^+++\|^---' add.txt)
+actions=$(grep -c '^rt_sigaction(SIG' add.txt)
+library=$(grep -c '^rt_sigaction(SIGRT_1,' add.txt || true)
 own=$((actions - library))
 printf 'signals  one add: %d system calls, %d of them rt_sigaction, %d its own, target 4: %s\n' \
   "$all" "$actions" "$own" "$(verdict "$own" 4)"
+# Of strace -c's table in a file: the calls of the system call given.
+calls() { awk -v call="$2" '$NF == call { print $4 }' "$1"; }
 strace -c -o one-save.txt "$workreg" <short-session.txt >/dev/null
 strace -c -o saves.txt "$workreg" <session.txt >/dev/null
 one=$(calls one-save.txt rt_sigaction)
