@@ -12,6 +12,9 @@
 //                                 nothing
 //   pwrite                        the text written, and written again by the refresher; its
 //                                 bytes are what others must see, never synced (see below)
+//   statx AT_STATX_FORCE_SYNC     a lock file's size asked for afresh before it is read: a FUSE
+//                                 mount that last saw it empty, as it is while being made, would
+//                                 read it empty for a second
 //   sigprocmask                   the ending signals held back while a lock file of ours exists
 //   kill(0), /proc/<pid>/stat     whether a process of this machine lives, and since when
 //   /proc/sys/kernel/random/boot_id, /proc/self/ns/pid
@@ -339,6 +342,8 @@ LockFileSeen ReadLockFile(const std::string& name) {
     if (errno != ENOENT) seen.error = errno;
     return seen;
   }
+  // Another mount's holder may have made and written it since this mount last asked its size.
+  RefreshSize(fd);
   std::array<char, kMostText> text{};
   ssize_t got = 0;
   do

@@ -45,6 +45,9 @@
 //                                 bytes as they were, whatever its size
 //   openat O_RDONLY, read         a change's target read once more just before the rename, to
 //                                 find it as the change read it
+//   statx AT_STATX_FORCE_SYNC     a list file's size asked for afresh before every read: a FUSE
+//                                 mount keeps it a while, and would cut a file replaced through
+//                                 another mount at its old size
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -260,6 +263,7 @@ FileResult WriteInPlace(int fd, const char* bytes, std::size_t size) {
 bool StillAsRead(int folder, const char* name, const AsRead& asRead) {
   const int fd = openat(folder, name, O_RDONLY | kOpenFlags);
   if (fd < 0) return errno == ENOENT && !asRead.exists;
+  RefreshSize(fd);
   std::string now(asRead.bytes.size() + 1, '\0');
   std::size_t size = 0;
   const bool same = asRead.exists && ReadAll(fd, now.data(), now.size(), size) &&
@@ -370,6 +374,7 @@ int OpenToRead(const char* name, char* bytes, std::size_t capacity, std::size_t&
   int input = open(name, O_RDONLY | kOpenFlags);
   if (input < 0) return -1;
   size = 0;
+  RefreshSize(input);
   const bool known = fstat(input, &status) == 0;
   int cause = known ? 0 : errno;
   if (known && S_ISDIR(status.st_mode)) cause = EISDIR;

@@ -1,7 +1,8 @@
 // What the POSIX console, the POSIX list files and the hold share: the signals that end the
 // program, scoped signal actions that keep an ignored signal ignored, a way out by the default
-// action once a handler has tidied up, and a write and reads that go on after an interrupted
-// call. Every function here but EndingSignals is async-signal-safe, so handlers may call them.
+// action once a handler has tidied up, a write and reads that go on after an interrupted call,
+// and a file's size asked for afresh before it is read. Every function here but EndingSignals is
+// async-signal-safe, so handlers may call them.
 #pragma once
 
 #include <signal.h>
@@ -17,6 +18,11 @@ ssize_t ReadRetrying(int fd, char* bytes, std::size_t size);
 // Reads on from size up to capacity bytes, fewer only at the end of the file, going on after
 // an interrupted call; false on a read error.
 bool ReadAll(int fd, char* bytes, std::size_t capacity, std::size_t& size);
+// Asks the file system for an open file's size and times afresh, for a read that must see the
+// file as it is now: a FUSE mount (sshfs, the FUSE SMB client) keeps them for a while, a second
+// unless mounted otherwise, and a file that another machine replaced meanwhile would be read cut
+// at its old size. Elsewhere it costs one call that changes nothing.
+void RefreshSize(int fd);
 
 // Every signal whose default action ends the program and that a handler may catch (all but
 // SIGKILL): the terminal's, kill's, the timers', the resource limits', the real-time ones and

@@ -1,5 +1,7 @@
 #include "platform/signals.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -51,6 +53,12 @@ bool ReadAll(int fd, char* bytes, std::size_t capacity, std::size_t& size) {
     size += static_cast<std::size_t>(got);
   }
   return true;
+}
+
+void RefreshSize(int fd) {
+  // Where the system has no statx, there is no fresher size to ask for than the read will use.
+  struct statx status = {};
+  statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &status);
 }
 
 void SetSignalAction(int number, void (*handler)(int)) {

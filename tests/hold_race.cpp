@@ -3,6 +3,7 @@
 // file renamed over it, as a save replaces a list file. A change lost shows in the count; each
 // change's line on standard output (process, count written, when the hold began and ended, in
 // this machine's monotonic nanoseconds) tells whether two holds overlapped or a read was stale.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,7 +13,25 @@
 #include <string>
 
 #include "hold/hold.hpp"
+#include "platform/signals.hpp"
 #include "tests/support/files.hpp"
+
+namespace {
+
+// The count as the file holds it now, read as the program reads a list file: a mount that kept
+// the file's size from before another mount's change would cut it.
+long CountIn(const std::string& list) {
+  char text[32] = {};
+  const int fd = open(list.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  RefreshSize(fd);
+  std::size_t size = 0;
+  ReadAll(fd, text, sizeof text - 1, size);
+  close(fd);
+  return std::strtol(text, nullptr, 10);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -31,8 +50,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const auto taken = std::chrono::steady_clock::now();
-    const std::string seen = ReadFileBytes(list);
-    const long count = seen.empty() ? 0 : std::stol(seen);
+    const long count = CountIn(list);
     usleep(1000);
     WriteFileBytes(next, std::to_string(count + 1));
     std::filesystem::rename(next, list);

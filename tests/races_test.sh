@@ -185,6 +185,39 @@ race_menus() {
   echo "$what: menus refused over a change they had not seen"
 }
 
+# What one mount changed, the other reads at once: a FUSE mount keeps a file's size a second,
+# and would read a list file that the other had replaced cut at the size it last saw, and a lock
+# file it last saw being made empty, as no lock of ours.
+seen_at_once() {
+  local what=$1 holder
+  rm -f "$work/share/list"
+  "$workreg" add "$work/share/list" 1 m w c p || fail "$what: no first add"
+  "$workreg" check "$work/a/list" >/dev/null  # mount a learns the size of one record
+  "$workreg" add "$work/b/list" 2 m w c p || fail "$what: no add through the other mount"
+  [[ $("$workreg" check "$work/a/list") == *": 2 records, 0 problems" ]] ||
+    fail "$what: the file read cut at its old size"
+  command -v strace >/dev/null || {
+    echo "$what: a hold named at once skipped: no strace here (Debian: strace)"
+    return
+  }
+  # A holder through mount b that writes its lock file's text 0.4 s after making it, and keeps
+  # the hold 3 s; mount a looks at it empty, then again once it is written.
+  : >"$work/share/held"
+  strace -f -qq -o /dev/null -e inject=pwrite64:delay_enter=400000:when=1 \
+    -e inject=rename:delay_enter=3000000 "$race" "$work/b/held" 1 >/dev/null &
+  holder=$!
+  until [[ -e $work/share/.held.lock ]]; do sleep 0.01; done
+  local first
+  first=$("$workreg" check "$work/a/held")
+  until [[ -s $work/share/.held.lock ]]; do sleep 0.01; done
+  if [[ $first == *"no lock file"* ]]; then
+    [[ $("$workreg" check "$work/a/held") == *"in use by $USER on "* ]] ||
+      fail "$what: a lock file seen being made is not named once written"
+  fi
+  wait "$holder" || fail "$what: the holder failed"
+  echo "$what: seen at once through the other mount"
+}
+
 USER=${USER:-$(id -un)}
 mkdir -p "$work/share"
 for writers in 30 60; do race_counts "local folder, $writers writers" "$writers" 5 "$work/share"; done
@@ -198,6 +231,7 @@ if start_sshd && mount_share a && mount_share b; then
     race_adds "two sshfs mounts, $writers adds" "$writers" "$work/a" "$work/b"
   done
   race_after_kill "sshfs mount" "$work/a"
+  seen_at_once "two sshfs mounts"
   race_menus "two sshfs mounts" "$work/a"
 else
   echo "sshfs rounds skipped: no sshd, sshfs or FUSE here (Debian: openssh-server sshfs)"
