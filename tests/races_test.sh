@@ -110,14 +110,14 @@ race_adds() {
 race_after_kill() {
   local what=$1 folder=$2
   echo 0 >"$work/share/list"
-  "$race" "$folder/list" 100000 &
+  "$race" "$folder/list" 100000 >/dev/null &
   local pid=$!
   sleep 0.3
   kill -9 "$pid"
   wait "$pid" 2>/dev/null
   rm -f "$work/share/list.next"*  # the killed writer's own file, which is no list file's
   local before=$SECONDS
-  "$race" "$folder/list" 1 || fail "$what: refused after the holder was killed"
+  "$race" "$folder/list" 1 >/dev/null || fail "$what: refused after the holder was killed"
   ((SECONDS - before <= 8)) || fail "$what: took $((SECONDS - before)) s after the holder was killed"
 }
 
