@@ -345,10 +345,7 @@ LockFileSeen ReadLockFile(const std::string& name) {
   // Another mount's holder may have made and written it since this mount last asked its size.
   RefreshSize(fd);
   std::array<char, kMostText> text{};
-  ssize_t got = 0;
-  do
-    got = read(fd, text.data(), text.size());
-  while (got < 0 && errno == EINTR);
+  const ssize_t got = ReadRetrying(fd, text.data(), text.size());
   if (got < 0)
     seen.error = errno;
   else
