@@ -204,8 +204,9 @@ seen_at_once() {
   # the hold 3 s; mount a looks at it empty, then again once it is written.
   : >"$work/share/held"
   # LeakSanitizer cannot run under ptrace; a sanitizer build's other checks still do.
-  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -o /dev/null -e inject=pwrite64:delay_enter=400000:when=1 \
-    -e inject=rename:delay_enter=3000000 "$race" "$work/b/held" 1 >/dev/null &
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -o /dev/null \
+    -e inject=pwrite64:delay_enter=400000:when=1 -e inject=rename:delay_enter=3000000 \
+    "$race" "$work/b/held" 1 >/dev/null &
   holder=$!
   until [[ -e $work/share/.held.lock ]]; do sleep 0.01; done
   local first
